@@ -1,0 +1,4 @@
+#include "derive/iterated_derivation.h"
+
+// Placeholder until the derivation lands.
+void RunDerivation() {}

@@ -1,0 +1,4 @@
+#include "derive/self_test.h"
+
+// Placeholder until the derivation lands.
+void RunSelfTest() {}

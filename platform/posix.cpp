@@ -88,7 +88,7 @@ void ReadConsoleLine(Handle input, char* buffer, uint32_t capacity) {
 
 const char* CommandLine() {
   static std::string line;
-  static bool carried = RebuildCommandLine(RememberedArgc, RememberedArgv, &line);
+  const bool carried = RebuildCommandLine(RememberedArgc, RememberedArgv, &line);
   return carried ? line.c_str() : nullptr;
 }
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "platform/platform.h"
 
@@ -54,14 +54,26 @@ std::string DrainAll(int fd) {
 TEST(PosixPlatform, WriteBytesDeliversBlocksLargerThanAPipeHolds) {
   std::string block(1 << 20, '\0');
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + i / 251);
-  RedirectedFd out(STDOUT_FILENO);
-  std::string received;
-  std::thread reader([&] { received = DrainAll(out.ReadEnd()); });
-  platform::WriteBytes(platform::StandardOutput(), block.data(),
-                       static_cast<uint32_t>(block.size()));
-  out.Restore();
-  out.CloseEnd(1);
-  reader.join();
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  // A child writes through its standard output while this process reads,
+  // so the block has to pass the pipe in many pieces.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ends[0]);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    platform::WriteBytes(platform::StandardOutput(), block.data(),
+                         static_cast<uint32_t>(block.size()));
+    _exit(0);
+  }
+  close(ends[1]);
+  const std::string received = DrainAll(ends[0]);
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(received == block) << "received " << received.size() << " bytes";
 }
 

@@ -29,11 +29,6 @@ constexpr char UncarryableMessage[] =
     "\r\nVardhash Error: A parameter that holds a space or begins with a quote "
     "cannot hold both a double and a single quote.\r\n";
 
-[[noreturn]] void Fail(const char* message) {
-  WriteText(message);
-  platform::ExitProcess(1);
-}
-
 void ClassifyThroughTokenBuffer(std::string_view token) {
   std::memcpy(TokenBuffer, token.data(), token.size());
   TokenBuffer[token.size()] = '\0';
@@ -43,10 +38,10 @@ void ClassifyThroughTokenBuffer(std::string_view token) {
 }  // namespace
 
 void ParseCommandLineText(const char* raw) {
-  if (raw == nullptr) Fail(UncarryableMessage);
+  if (raw == nullptr) WriteErrorAndExit(UncarryableMessage);
   // The length test comes first: it is what keeps every copy below in
   // bounds, and an over-long line is rejected even if every token is valid.
-  if (std::strlen(raw) > MaxCommandLineLength) Fail(TooLongMessage);
+  if (std::strlen(raw) > MaxCommandLineLength) WriteErrorAndExit(TooLongMessage);
   const char* cursor = SkipProgramName(raw);
   for (;;) {
     std::string_view token;
@@ -58,9 +53,9 @@ void ParseCommandLineText(const char* raw) {
         if (Settings.Flags == 0) PrintUsage();
         return;
       case ScanResult::UnclosedDoubleQuote:
-        Fail(UnclosedDoubleMessage);
+        WriteErrorAndExit(UnclosedDoubleMessage);
       case ScanResult::UnclosedSingleQuote:
-        Fail(UnclosedSingleMessage);
+        WriteErrorAndExit(UnclosedSingleMessage);
     }
   }
 }

@@ -17,6 +17,11 @@ void WriteText(const char* text) {
 
 void WriteCrLf() { WriteText("\r\n"); }
 
+void WriteErrorAndExit(const char* message) {
+  WriteText(message);
+  platform::ExitProcess(1);
+}
+
 void PrintUsage() {
   const uint8_t* bytes = nullptr;
   uint32_t length = 0;

@@ -12,6 +12,9 @@ void WriteText(const char* text);
 // Writes CR LF.
 void WriteCrLf();
 
+// Writes an error message and ends the process with exit code 1.
+[[noreturn]] void WriteErrorAndExit(const char* message);
+
 // Writes the usage text, exactly its bytes, as one write.
 void PrintUsage();
 

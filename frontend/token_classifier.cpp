@@ -34,26 +34,21 @@ bool IsSaltText(std::string_view token) {
   return true;
 }
 
-[[noreturn]] void Fail(const char* message) {
-  WriteText(message);
-  platform::ExitProcess(1);
-}
-
 void StoreSalt(std::string_view token) {
-  if (Settings.Flags & HaveSalt) Fail(SaltTwiceMessage);
+  if (Settings.Flags & HaveSalt) WriteErrorAndExit(SaltTwiceMessage);
   Settings.Flags |= HaveSalt;
   platform::LowerCase(TokenBuffer, SaltTextLength);
   DecodeSalt(token, Settings.Salt);
 }
 
 void StoreCount(uint32_t* field, SettingsFlags flag, uint32_t value) {
-  if (Settings.Flags & (HaveIterations | HaveDuration)) Fail(CountTwiceMessage);
+  if (Settings.Flags & (HaveIterations | HaveDuration)) WriteErrorAndExit(CountTwiceMessage);
   Settings.Flags |= flag;
   *field = value;
 }
 
 void StorePassword(std::string_view token) {
-  if (Settings.Flags & HavePassword) Fail(PasswordTwiceMessage);
+  if (Settings.Flags & HavePassword) WriteErrorAndExit(PasswordTwiceMessage);
   Settings.Flags |= HavePassword;
   // The command-line limit keeps every token below PasswordCapacity.
   std::memcpy(Settings.Password, token.data(), token.size());

@@ -7,6 +7,7 @@
 #define VARDHASH_DERIVE_SELF_TEST_VECTORS_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 

@@ -75,9 +75,10 @@ TEST(Pbkdf2HmacSha256, WritesExactlyOutLenBytes) {
     SCOPED_TRACE(out_len);
     std::vector<uint8_t> buffer(out_len + 16, 0xA5);
     pbkdf2_hmac_sha256(Bytes("passwd"), 6, Bytes("salt"), 4, 1, buffer.data(), out_len);
-    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + out_len),
-              std::vector<uint8_t>(full.begin(), full.begin() + out_len));
-    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + out_len, buffer.end()),
+    const uint8_t* written = buffer.data();
+    EXPECT_EQ(std::vector<uint8_t>(written, written + out_len),
+              std::vector<uint8_t>(full.data(), full.data() + out_len));
+    EXPECT_EQ(std::vector<uint8_t>(written + out_len, written + out_len + 16),
               std::vector<uint8_t>(16, 0xA5));
   }
 }

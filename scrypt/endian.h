@@ -18,39 +18,35 @@ constexpr uint32_t swap32(uint32_t w) {
          (w << 24);
 }
 
-constexpr bool host_is_little = std::endian::native == std::endian::little;
-constexpr bool host_is_big = std::endian::native == std::endian::big;
-static_assert(host_is_little || host_is_big, "mixed-endian hosts are not supported");
+static_assert(std::endian::native == std::endian::little ||
+                  std::endian::native == std::endian::big,
+              "mixed-endian hosts are not supported");
 
 }  // namespace endian_detail
 
-// load32_le: the word stored little-endian in the 4 bytes at p.
-inline uint32_t load32_le(const uint8_t* p) {
+// load32: the word stored in the 4 bytes at p in the given byte order.
+template <std::endian order>
+inline uint32_t load32(const uint8_t* p) {
   uint32_t w;
   std::memcpy(&w, p, sizeof w);
-  if constexpr (endian_detail::host_is_big) w = endian_detail::swap32(w);
+  if constexpr (order != std::endian::native) w = endian_detail::swap32(w);
   return w;
 }
 
-// store32_le: writes w to the 4 bytes at p, least significant byte first.
-inline void store32_le(uint8_t* p, uint32_t w) {
-  if constexpr (endian_detail::host_is_big) w = endian_detail::swap32(w);
+// store32: writes w to the 4 bytes at p in the given byte order.
+template <std::endian order>
+inline void store32(uint8_t* p, uint32_t w) {
+  if constexpr (order != std::endian::native) w = endian_detail::swap32(w);
   std::memcpy(p, &w, sizeof w);
 }
 
-// load32_be: the word stored big-endian in the 4 bytes at p.
-inline uint32_t load32_be(const uint8_t* p) {
-  uint32_t w;
-  std::memcpy(&w, p, sizeof w);
-  if constexpr (endian_detail::host_is_little) w = endian_detail::swap32(w);
-  return w;
-}
+// Little-endian: the words of scrypt blocks.
+inline uint32_t load32_le(const uint8_t* p) { return load32<std::endian::little>(p); }
+inline void store32_le(uint8_t* p, uint32_t w) { store32<std::endian::little>(p, w); }
 
-// store32_be: writes w to the 4 bytes at p, most significant byte first.
-inline void store32_be(uint8_t* p, uint32_t w) {
-  if constexpr (endian_detail::host_is_little) w = endian_detail::swap32(w);
-  std::memcpy(p, &w, sizeof w);
-}
+// Big-endian: the words, lengths and digests of SHA-256.
+inline uint32_t load32_be(const uint8_t* p) { return load32<std::endian::big>(p); }
+inline void store32_be(uint8_t* p, uint32_t w) { store32<std::endian::big>(p, w); }
 
 // store64_be: writes w to the 8 bytes at p, most significant byte first.
 inline void store64_be(uint8_t* p, uint64_t w) {

@@ -15,16 +15,11 @@
 #include "scrypt/pbkdf2_hmac_sha256.h"
 #include "scrypt/scrypt.h"
 #include "scrypt/sha256.h"
+#include "tests/scrypt/bytes.h"
 
 namespace {
 
 constexpr uint32_t kSeed = 0x0551c0de;
-
-std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t count) {
-  std::vector<uint8_t> bytes(count);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
-  return bytes;
-}
 
 std::vector<uint8_t> OpensslScrypt(const std::vector<uint8_t>& password,
                                    const std::vector<uint8_t>& salt, uint64_t N,

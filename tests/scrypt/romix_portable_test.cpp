@@ -10,7 +10,7 @@
 
 #include "scrypt/endian.h"
 #include "scrypt/salsa20_8.h"
-#include "tests/scrypt/hex.h"
+#include "tests/scrypt/bytes.h"
 
 namespace {
 
@@ -27,12 +27,6 @@ const char* const kMixInput =
 
 // Blocks of random bytes; the seed is fixed, so a failure replays as is.
 constexpr uint32_t kSeed = 0x5eed7914;
-
-std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t count) {
-  std::vector<uint8_t> bytes(count);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
-  return bytes;
-}
 
 std::vector<uint8_t> Salsa(const std::vector<uint8_t>& in) {
   uint32_t words[16];

@@ -9,7 +9,7 @@
 
 #include "derive/self_test_vectors.h"
 #include "scrypt/pbkdf2_hmac_sha256.h"
-#include "tests/scrypt/hex.h"
+#include "tests/scrypt/bytes.h"
 
 namespace {
 

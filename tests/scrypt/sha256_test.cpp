@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scrypt/hex.h"
+#include "tests/scrypt/bytes.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
-// Test helpers: hexadecimal literals and byte views.
-#ifndef VARDHASH_TESTS_SCRYPT_HEX_H
-#define VARDHASH_TESTS_SCRYPT_HEX_H
+// Test helpers: byte strings from hexadecimal, from text and from a seeded
+// generator.
+#ifndef VARDHASH_TESTS_SCRYPT_BYTES_H
+#define VARDHASH_TESTS_SCRYPT_BYTES_H
 
+#include <cstddef>
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,4 +46,12 @@ inline std::vector<uint8_t> Vec(std::string_view text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-#endif  // VARDHASH_TESTS_SCRYPT_HEX_H
+// count bytes from a seeded generator; tests fix and print the seed so a
+// failure replays as it happened.
+inline std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t count) {
+  std::vector<uint8_t> bytes(count);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+  return bytes;
+}
+
+#endif  // VARDHASH_TESTS_SCRYPT_BYTES_H

@@ -21,13 +21,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vardhash developers")
 set(CPACK_PACKAGE_CONTACT "Vardhash developers <dev@vardhash.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Vardhash derives a 32-byte key from a password and an optional 32-byte salt "
-  "by chaining scrypt runs (N=512, r=256, p=1), each salted with the previous "
-  "run's output, and XOR-ing their outputs. The work is bounded by a run count "
-  "or a duration. Its report is the reference other implementations compare "
-  "with; known answers are included.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION "Vardhash derives a 32-byte key from a password \
+and an optional 32-byte salt by chaining scrypt runs (N=512, r=256, p=1), each \
+salted with the previous run's output, and XOR-ing their outputs. The work is \
+bounded by a run count or a duration. Its report is the reference that other \
+implementations compare with, and known answers for them come with it.")
 set(CPACK_STRIP_FILES ON)
 if(UNIX)
   set(CPACK_GENERATOR DEB)

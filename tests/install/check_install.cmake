@@ -25,7 +25,9 @@ execute_process(COMMAND "${PREFIX}/bin/vardhash" 1i
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "installed program exited with ${result}:\n${report}")
 endif()
-string(FIND "${report}" "\r\nOutput Key: ${expected_key}\r\n" at)
+# execute_process turns CR LF into LF; the line endings themselves are
+# checked by the known-answer program test.
+string(FIND "${report}" "\nOutput Key: ${expected_key}\n" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "installed program did not report key ${expected_key}:\n${report}")
 endif()

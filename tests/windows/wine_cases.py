@@ -204,8 +204,10 @@ class Wine:
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         self.env.setdefault("HOME", str(build))
         self.env.pop("DISPLAY", None)
-        subprocess.run([WINESERVER, "-p"], env=self.env, check=True,
-                       stdin=subprocess.DEVNULL)
+        # Persistent, so each case does not pay for a server start; should
+        # the tests die before stop(), it leaves a minute after the last run.
+        # A server left running for this prefix is simply used.
+        subprocess.run([WINESERVER, "-p60"], env=self.env, stdin=subprocess.DEVNULL)
         # The first program run in a new prefix sets it up; do that once here.
         subprocess.run([WINE, "wineboot.exe", "--init"], env=self.env,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

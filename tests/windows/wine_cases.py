@@ -226,6 +226,18 @@ def show(label: str, data: bytes) -> None:
     print(f"    {label}: {data!r}")
 
 
+def show_difference(expected: bytes, actual: bytes) -> None:
+    """Where two outputs part, with some context; long outputs (the usage
+    text) are unreadable whole."""
+    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
+              min(len(expected), len(actual)))
+    start = max(0, at - 40)
+    print(f"    {len(expected)} bytes expected, {len(actual)} written; "
+          f"first difference at byte {at}")
+    show("expected", expected[start:at + 80])
+    show("actual  ", actual[start:at + 80])
+
+
 def run_case(wine: Wine, launcher: Path, program: Path, case: Case) -> bool:
     result = wine.run([str(launcher), windows_path(program), case.line.hex()])
     actual = result.stdout
@@ -243,8 +255,7 @@ def run_case(wine: Wine, launcher: Path, program: Path, case: Case) -> bool:
         return True
     print(f"FAIL  {case.name}: {'; '.join(failures)}")
     show("line", case.line)
-    show("expected", expected)
-    show("actual", mask_elapsed(actual))
+    show_difference(expected, mask_elapsed(actual))
     if result.stderr:
         show("stderr", result.stderr)
     return False
@@ -258,8 +269,8 @@ def compare_with_native(wine: Wine, program: Path, native: Path, args: list) -> 
             and windows.returncode == linux.returncode)
     print(f"{'ok   ' if same else 'FAIL '} native and Windows agree on {args}")
     if not same:
-        show("native", linux.stdout + f" (exit {linux.returncode})".encode())
-        show("windows", windows.stdout + f" (exit {windows.returncode})".encode())
+        print(f"    exit codes: native {linux.returncode}, Windows {windows.returncode}")
+        show_difference(mask_elapsed(linux.stdout), mask_elapsed(windows.stdout))
     return same
 
 

@@ -1,6 +1,37 @@
 #include "frontend/program_main.h"
 
+#include "derive/iterated_derivation.h"
+#include "derive/self_test.h"
+#include "frontend/command_line.h"
+#include "frontend/console_output.h"
+#include "frontend/program_state.h"
+#include "frontend/run_settings.h"
+#include "frontend/timer.h"
 #include "platform/platform.h"
 
-// Placeholder until the front end lands.
-void ProgramMain() { platform::ExitProcess(0); }
+namespace {
+constexpr char ConsoleTitle[] =
+    "\"Vardhash\" - Brisel's password based key derivation function.";
+constexpr char CalibrationFailedMessage[] =
+    "KVD: Unable to calibrate high-resolution timer.\r\n";
+}  // namespace
+
+void ProgramMain() {
+  ModuleHandle = platform::OwnModule();
+  platform::SetConsoleTitle(ConsoleTitle);
+  OutputHandle = platform::StandardOutput();
+  InputHandle = platform::StandardInput();
+
+  // A counter too slow to time the derivation ends the run before any work,
+  // with the exit code of a normal end.
+  if (CalibrateTimer() == 0) {
+    WriteText(CalibrationFailedMessage);
+    platform::ExitProcess(0);
+  }
+  // The engine is checked before the command line is even looked at.
+  RunSelfTest();
+  ParseCommandLine();
+  RunDerivation();
+  if (Settings.Flags == 0) WaitForEnter();
+  platform::ExitProcess(0);
+}

@@ -1,1 +1,127 @@
-// POSIX implementation of the platform seam (to come).
+// POSIX implementation of the platform seam. Handles are the addresses of
+// the file descriptors they stand for; the command line is rebuilt from the
+// argument vector; the counter is CLOCK_MONOTONIC in nanoseconds.
+#if !defined(_WIN32)
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/command_line_posix.h"
+#include "platform/platform.h"
+#include "usage_text.h"
+
+namespace platform {
+namespace {
+
+int StandardOutputFd = STDOUT_FILENO;
+int StandardInputFd = STDIN_FILENO;
+
+int RememberedArgc = 0;
+char** RememberedArgv = nullptr;
+
+int FdOf(Handle handle) { return handle ? *static_cast<int*>(handle) : -1; }
+
+// Writes all len bytes unless the descriptor fails; short writes and
+// interruptions are retried.
+void WriteAll(int fd, const char* bytes, size_t len) {
+  while (len > 0) {
+    const ssize_t written = write(fd, bytes, len);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    len -= static_cast<size_t>(written);
+  }
+}
+
+}  // namespace
+
+Handle OwnModule() { return nullptr; }
+
+void SetConsoleTitle(const char* title) {
+  // Only a terminal gets the title sequence: redirected output is exactly
+  // the program's text.
+  if (isatty(STDOUT_FILENO) != 1) return;
+  std::string sequence = "\x1b]0;";
+  sequence += title;
+  sequence += '\a';
+  WriteAll(STDOUT_FILENO, sequence.data(), sequence.size());
+}
+
+Handle StandardOutput() { return &StandardOutputFd; }
+Handle StandardInput() { return &StandardInputFd; }
+
+void WriteBytes(Handle output, const void* bytes, uint32_t len) {
+  const int fd = FdOf(output);
+  if (fd >= 0) WriteAll(fd, static_cast<const char*>(bytes), len);
+}
+
+void FormatNoArguments(char* out, const char* format) {
+  // The formatter's limit for a text without conversions: copied unchanged,
+  // cut to fit the 256 bytes the caller provides.
+  constexpr size_t Capacity = 256;
+  const size_t len = strnlen(format, Capacity - 1);
+  std::memcpy(out, format, len);
+  out[len] = '\0';
+}
+
+void ReadConsoleLine(Handle input, char* buffer, uint32_t capacity) {
+  const int fd = FdOf(input);
+  if (fd < 0 || isatty(fd) != 1) return;
+  // One line: up to and including the newline; what does not fit the
+  // buffer is read and dropped so that it does not reach the shell.
+  uint32_t used = 0;
+  for (;;) {
+    char c;
+    const ssize_t got = read(fd, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || c == '\n') return;
+    if (used < capacity) buffer[used++] = c;
+  }
+}
+
+const char* CommandLine() {
+  static std::string line;
+  const bool carried = RebuildCommandLine(RememberedArgc, RememberedArgv, &line);
+  return carried ? line.c_str() : nullptr;
+}
+
+void LowerCase(char* text, uint32_t len) {
+  for (uint32_t i = 0; i < len; ++i) {
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+  }
+}
+
+void LoadUsageText(Handle /*module*/, const uint8_t** bytes, uint32_t* len) {
+  *bytes = resources::UsageText;
+  *len = resources::UsageTextLength;
+}
+
+uint64_t CounterFrequency() { return 1000000000u; }
+
+uint64_t CounterNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u +
+         static_cast<uint64_t>(now.tv_nsec);
+}
+
+void ExitProcess(uint32_t code) { std::exit(static_cast<int>(code)); }
+
+void RememberArguments(int argc, char** argv) {
+  // A reader that goes away must not kill the program: a failed write is
+  // not an error to it.
+  std::signal(SIGPIPE, SIG_IGN);
+  RememberedArgc = argc;
+  RememberedArgv = argv;
+}
+
+}  // namespace platform
+
+#endif  // !defined(_WIN32)

@@ -6,7 +6,8 @@ command line (so quotes and spaces reach GetCommandLineA untouched) and
 compares the whole standard output and the exit code with what is expected.
 Output keys are computed independently with OpenSSL's scrypt (hashlib), and
 the elapsed-time value, the one line that differs from run to run, is
-masked. With --native, a few command lines are also run on the native Linux
+masked. A probe program checks the engine's fatal path (standard error and
+exit code through the C runtime). With --native, a few command lines are also run on the native Linux
 program and its output is compared byte for byte with the Windows one.
 
     wine_cases.py --build build/win64 [--native build/release/vardhash]
@@ -261,6 +262,23 @@ def run_case(wine: Wine, launcher: Path, program: Path, case: Case) -> bool:
     return False
 
 
+def check_engine_fatal_path(wine: Wine, probe: Path) -> bool:
+    """The engine's fatal errors go through the C runtime: its message on
+    standard error, where the runtime's text mode ends the line in CR LF,
+    and exit code 1."""
+    result = wine.run([str(probe)])
+    expected = (b"scrypt: not enough address space on this CPU to allocate "
+                b"required memory\r\n")
+    good = (result.stderr == expected and result.stdout == b""
+            and result.returncode == 1)
+    print(f"{'ok   ' if good else 'FAIL '} engine fatal error on standard error")
+    if not good:
+        print(f"    exit code {result.returncode}")
+        show("stdout", result.stdout)
+        show("stderr", result.stderr)
+    return good
+
+
 def compare_with_native(wine: Wine, program: Path, native: Path, args: list) -> bool:
     windows = wine.run([str(program)] + args)
     linux = subprocess.run([str(native)] + args, stdin=subprocess.DEVNULL,
@@ -288,6 +306,8 @@ def main() -> int:
     wine = Wine(build)
     try:
         passed = [run_case(wine, launcher, program, case) for case in CASES]
+        passed.append(check_engine_fatal_path(
+            wine, build / "tests" / "windows" / "engine_fatal.exe"))
         if options.native:
             passed += [compare_with_native(wine, program, options.native, args)
                        for args in NATIVE_COMPARISONS]

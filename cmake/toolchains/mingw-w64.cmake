@@ -17,3 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The runtime's own objects carry debug sections; a release executable
+# ships without them.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -53,6 +53,8 @@ void WriteBytes(Handle output, const void* bytes, uint32_t len) {
   }
 }
 
+// wvsprintfA writes up to 1024 bytes; the caller's format, having no
+// conversion, comes out unchanged and so must itself fit out.
 void FormatNoArguments(char* out, const char* format) {
   FormatWithValueList(out, format);
 }

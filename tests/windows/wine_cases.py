@@ -127,9 +127,12 @@ def without_parameters() -> Callable[[bytes], bytes]:
                            + PROMPT)
 
 
+LONG_LINE_HEAD = b"vardhash.exe 1i "
+
+
 def padded_line(total: int) -> bytes:
-    head = b"vardhash.exe 1i "
-    return head + b"p" * (total - len(head))
+    """A valid line of total bytes: one iteration and a long password."""
+    return LONG_LINE_HEAD + b"p" * (total - len(LONG_LINE_HEAD))
 
 
 CASES = [
@@ -170,7 +173,7 @@ CASES = [
 
     # The 300-byte limit counts the whole raw line, program name included.
     Case("line of exactly 300 bytes", padded_line(300),
-         iterations(1, padded_line(300)[16:]), 0),
+         iterations(1, padded_line(300)[len(LONG_LINE_HEAD):]), 0),
     Case("line of 301 bytes", padded_line(301), fixed(ERROR_LENGTH), 1),
 
     # One of each kind.

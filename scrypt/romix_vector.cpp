@@ -20,41 +20,12 @@ namespace {
 
 constexpr size_t kSubBlockBytes = 64;
 
-// One sub-block as four lanes; a lane is element 0 first.
-struct Lanes {
-  __m128i l0, l1, l2, l3;
-};
-
 inline __m128i load_lane(const uint8_t* p) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
 }
 
 inline void store_lane(uint8_t* p, __m128i v) {
   _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-inline Lanes load_sub_block(const uint8_t* p) {
-  return Lanes{load_lane(p), load_lane(p + 16), load_lane(p + 32), load_lane(p + 48)};
-}
-
-inline void store_sub_block(uint8_t* p, const Lanes& x) {
-  store_lane(p, x.l0);
-  store_lane(p + 16, x.l1);
-  store_lane(p + 32, x.l2);
-  store_lane(p + 48, x.l3);
-}
-
-// x ^= the sub-block at p, and the one at q as well when q is given.
-template <bool kWithMix>
-inline void xor_sub_block(Lanes& x, const uint8_t* p, const uint8_t* q) {
-  Lanes in = load_sub_block(p);
-  if constexpr (kWithMix) {
-    const Lanes mix = load_sub_block(q);
-    in = Lanes{_mm_xor_si128(in.l0, mix.l0), _mm_xor_si128(in.l1, mix.l1),
-               _mm_xor_si128(in.l2, mix.l2), _mm_xor_si128(in.l3, mix.l3)};
-  }
-  x = Lanes{_mm_xor_si128(x.l0, in.l0), _mm_xor_si128(x.l1, in.l1),
-            _mm_xor_si128(x.l2, in.l2), _mm_xor_si128(x.l3, in.l3)};
 }
 
 // v ^= rotl(a + b, k), per word: the one step of a quarter-round.
@@ -69,52 +40,62 @@ inline __m128i turn1(__m128i v) { return _mm_shuffle_epi32(v, 0x93); }
 inline __m128i turn2(__m128i v) { return _mm_shuffle_epi32(v, 0x4E); }
 inline __m128i turn3(__m128i v) { return _mm_shuffle_epi32(v, 0x39); }
 
-// The Salsa20/8 core on a sub-block in the vector layout, in registers.
-inline void salsa20_8_lanes(Lanes& x) {
-  __m128i l0 = x.l0, l1 = x.l1, l2 = x.l2, l3 = x.l3;
-  for (int double_round = 0; double_round < 4; ++double_round) {
-    // Column round: each step on all four columns. Afterwards the lanes
-    // hold the rows' words (0,5,10,15) (1,6,11,12) (2,7,8,13) (3,4,9,14).
-    l3 = xor_rotl_sum<7>(l3, l0, l1);
-    l2 = xor_rotl_sum<9>(l2, l3, l0);
-    l1 = xor_rotl_sum<13>(l1, l2, l3);  l3 = turn1(l3);
-    l0 = xor_rotl_sum<18>(l0, l1, l2);  l2 = turn2(l2);  l1 = turn3(l1);
-    // Row round: the same on the four rows, back to the vector layout.
-    l1 = xor_rotl_sum<7>(l1, l0, l3);
-    l2 = xor_rotl_sum<9>(l2, l1, l0);
-    l3 = xor_rotl_sum<13>(l3, l2, l1);  l1 = turn1(l1);
-    l0 = xor_rotl_sum<18>(l0, l3, l2);  l2 = turn2(l2);  l3 = turn3(l3);
+// The running Salsa20/8 state of the vector BlockMix: one sub-block in the
+// vector layout as four lanes, kept in registers across all 2r sub-blocks.
+// Sub-blocks are read and written with aligned 128-bit moves.
+class LaneState {
+ public:
+  // x ^= the sub-block at p, and the one at q as well when q is given.
+  template <bool kWithMix>
+  void xor_sub_block(const uint8_t* p, const uint8_t* q) {
+    __m128i in0 = load_lane(p), in1 = load_lane(p + 16);
+    __m128i in2 = load_lane(p + 32), in3 = load_lane(p + 48);
+    if constexpr (kWithMix) {
+      in0 = _mm_xor_si128(in0, load_lane(q));
+      in1 = _mm_xor_si128(in1, load_lane(q + 16));
+      in2 = _mm_xor_si128(in2, load_lane(q + 32));
+      in3 = _mm_xor_si128(in3, load_lane(q + 48));
+    }
+    l0_ = _mm_xor_si128(l0_, in0);
+    l1_ = _mm_xor_si128(l1_, in1);
+    l2_ = _mm_xor_si128(l2_, in2);
+    l3_ = _mm_xor_si128(l3_, in3);
   }
-  // Feed-forward: the input words are added to the result.
-  x = Lanes{_mm_add_epi32(x.l0, l0), _mm_add_epi32(x.l1, l1),
-            _mm_add_epi32(x.l2, l2), _mm_add_epi32(x.l3, l3)};
-}
 
-// scryptBlockMix with the XOR of the table entry fused in, step for step
-// the portable BlockMix. Instantiated with and without mix, so the hot loop
-// carries no test of it.
-template <bool kWithMix>
-inline void blockmix(uint8_t* out, const uint8_t* in, const uint8_t* mix,
-                     uint32_t r) {
-  const size_t count = 2 * size_t{r};
-  auto at = [](const uint8_t* block, size_t k) { return block + kSubBlockBytes * k; };
-
-  // 1. X = B_{2r-1}
-  Lanes x{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
-          _mm_setzero_si128()};
-  xor_sub_block<kWithMix>(x, at(in, count - 1), kWithMix ? at(mix, count - 1) : nullptr);
-
-  // 2. for i = 0 to 2r - 1: T = X xor B_i; X = Salsa(T); Y_i = X
-  // 3. B' = (Y_0, Y_2, ..., Y_{2r-2}, Y_1, Y_3, ..., Y_{2r-1}): even i land in
-  //    the first half of out, odd i in the second.
-  size_t half = 0;
-  for (size_t i = 0; i < count; ++i) {
-    xor_sub_block<kWithMix>(x, at(in, i), kWithMix ? at(mix, i) : nullptr);
-    salsa20_8_lanes(x);
-    store_sub_block(out + kSubBlockBytes * (i / 2 + half), x);
-    half ^= r;
+  // The Salsa20/8 core, each step on all four columns or rows at once.
+  void salsa20_8() {
+    __m128i l0 = l0_, l1 = l1_, l2 = l2_, l3 = l3_;
+    for (int double_round = 0; double_round < 4; ++double_round) {
+      // Column round. Afterwards the lanes hold the rows' words
+      // (0,5,10,15) (1,6,11,12) (2,7,8,13) (3,4,9,14).
+      l3 = xor_rotl_sum<7>(l3, l0, l1);
+      l2 = xor_rotl_sum<9>(l2, l3, l0);
+      l1 = xor_rotl_sum<13>(l1, l2, l3);  l3 = turn1(l3);
+      l0 = xor_rotl_sum<18>(l0, l1, l2);  l2 = turn2(l2);  l1 = turn3(l1);
+      // Row round: the same on the four rows, back to the vector layout.
+      l1 = xor_rotl_sum<7>(l1, l0, l3);
+      l2 = xor_rotl_sum<9>(l2, l1, l0);
+      l3 = xor_rotl_sum<13>(l3, l2, l1);  l1 = turn1(l1);
+      l0 = xor_rotl_sum<18>(l0, l3, l2);  l2 = turn2(l2);  l3 = turn3(l3);
+    }
+    // Feed-forward: the input words are added to the result.
+    l0_ = _mm_add_epi32(l0_, l0);
+    l1_ = _mm_add_epi32(l1_, l1);
+    l2_ = _mm_add_epi32(l2_, l2);
+    l3_ = _mm_add_epi32(l3_, l3);
   }
-}
+
+  void store(uint8_t* p) const {
+    store_lane(p, l0_);
+    store_lane(p + 16, l1_);
+    store_lane(p + 32, l2_);
+    store_lane(p + 48, l3_);
+  }
+
+ private:
+  __m128i l0_ = _mm_setzero_si128(), l1_ = _mm_setzero_si128();
+  __m128i l2_ = _mm_setzero_si128(), l3_ = _mm_setzero_si128();
+};
 
 // The six word swaps that turn the natural order into the vector layout.
 constexpr size_t kSwaps[6][2] = {{1, 5}, {2, 10}, {3, 15}, {4, 12}, {7, 11}, {9, 13}};
@@ -136,10 +117,7 @@ void word_order_vector(uint8_t* block, uint32_t count) {
 
 void blockmix_vector(uint8_t* out, const uint8_t* in, const uint8_t* mix,
                      uint32_t r) {
-  if (mix != nullptr)
-    blockmix<true>(out, in, mix, r);
-  else
-    blockmix<false>(out, in, nullptr, r);
+  blockmix_with_state<LaneState>(out, in, mix, r);
 }
 
 void romix_vector(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) {

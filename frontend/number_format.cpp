@@ -2,12 +2,14 @@
 
 #include <cstring>
 
-uint32_t FormatGrouped(char* end, uint32_t value) {
+uint32_t FormatGrouped(char* end, uint32_t value) { return FormatGroupedWide(end, value); }
+
+uint32_t FormatGroupedWide(char* end, uint64_t value) {
   // Counted leftwards from end, so no pointer ever points before the text.
   uint32_t group_counter = 4;
   uint32_t written = 0;
   do {
-    const uint32_t digit = value % 10;
+    const auto digit = static_cast<uint32_t>(value % 10);
     value /= 10;
     if (--group_counter == 0) {
       group_counter = 3;

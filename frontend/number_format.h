@@ -19,6 +19,13 @@ inline constexpr uint32_t MaxGroupedLength = 13;
 // turns that comma into a decimal point to show milliseconds as seconds).
 uint32_t FormatGrouped(char* end, uint32_t value);
 
+// The longest grouped text of a 64-bit value: "18,446,744,073,709,551,615".
+inline constexpr uint32_t MaxGroupedWideLength = 26;
+
+// FormatGroupedWide is FormatGrouped for 64-bit values (the report's elapsed
+// milliseconds, which may pass 32 bits); room for MaxGroupedWideLength.
+uint32_t FormatGroupedWide(char* end, uint64_t value);
+
 // FormatGroupedLine writes the grouped text of value at the start of dest,
 // NUL-terminated; a flag other than 0 puts CR LF before the NUL. dest needs
 // MaxGroupedLength + 3 bytes.

@@ -34,14 +34,14 @@ uint64_t TicksBetween(uint64_t start, uint64_t now) {
   return now >= start ? now - start : 0;
 }
 
-uint32_t TicksToMs(uint64_t ticks, uint32_t ticks_per_ms) {
-  return SaturateToU32(ticks / ticks_per_ms);
+uint64_t TicksToMs(uint64_t ticks, uint32_t ticks_per_ms) {
+  return ticks / ticks_per_ms;
 }
 
 uint64_t ElapsedTicks(uint64_t start) {
   return TicksBetween(start, platform::CounterNow());
 }
 
-uint32_t ElapsedMs(uint64_t start) {
+uint64_t ElapsedMs(uint64_t start) {
   return TicksToMs(ElapsedTicks(start), Calibration.TicksPerMs);
 }

@@ -28,13 +28,14 @@ uint32_t CalibrateTimer();
 // Ticks from start to now; 0 when the counter reads below start.
 uint64_t TicksBetween(uint64_t start, uint64_t now);
 
-// Whole milliseconds in ticks at ticks_per_ms (at least 1); a span of 2^32
-// milliseconds or more (about 49.7 days) gives 0xFFFFFFFF.
-uint32_t TicksToMs(uint64_t ticks, uint32_t ticks_per_ms);
+// Whole milliseconds in ticks at ticks_per_ms (at least 1). The result is
+// 64 bits wide so that a span of 2^32 milliseconds (about 49.7 days) or more
+// is reported truly rather than wrapped.
+uint64_t TicksToMs(uint64_t ticks, uint32_t ticks_per_ms);
 
 // Counter ticks and whole milliseconds since the start stamp, a raw counter
 // value. ElapsedMs needs a successful CalibrateTimer first.
 uint64_t ElapsedTicks(uint64_t start);
-uint32_t ElapsedMs(uint64_t start);
+uint64_t ElapsedMs(uint64_t start);
 
 #endif  // VARDHASH_FRONTEND_TIMER_H

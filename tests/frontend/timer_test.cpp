@@ -14,7 +14,7 @@ class TimerTest : public ::testing::Test {
     ResetFrontEndState();
   }
   // Calibrates at frequency and then times one span from 0 to ticks.
-  uint32_t MsAfter(uint64_t frequency, uint64_t start, uint64_t now) {
+  uint64_t MsAfter(uint64_t frequency, uint64_t start, uint64_t now) {
     test_platform::SetCounterFrequency(frequency);
     EXPECT_NE(CalibrateTimer(), 0u);
     test_platform::QueueCounterValues({now});
@@ -79,9 +79,10 @@ TEST_F(TimerTest, ElapsedTicksIsTheFullSixtyFourBitDifference) {
   EXPECT_EQ(ElapsedTicks(0), ~uint64_t{0});
 }
 
-TEST_F(TimerTest, MillisecondsBeyondThirtyTwoBitsSaturate) {
+TEST_F(TimerTest, MillisecondsBeyondThirtyTwoBitsAreNotWrapped) {
   EXPECT_EQ(TicksToMs(uint64_t{0xFFFFFFFF} * 1000, 1000), 0xFFFFFFFFu);
-  EXPECT_EQ(TicksToMs(uint64_t{0x100000000} * 1000, 1000), 0xFFFFFFFFu);
+  EXPECT_EQ(TicksToMs(uint64_t{0x100000000} * 1000, 1000), uint64_t{0x100000000});
+  EXPECT_EQ(TicksToMs(~uint64_t{0}, 1), ~uint64_t{0});
 }
 
 }  // namespace

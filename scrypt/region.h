@@ -1,0 +1,38 @@
+// The engine's working memory: heap regions whose usable part starts on a
+// 64-byte boundary.
+#ifndef VARDHASH_SCRYPT_REGION_H
+#define VARDHASH_SCRYPT_REGION_H
+
+#include <cstdint>
+
+// AlignedRegion: a heap block and its first 64-byte aligned address.
+struct AlignedRegion {
+  uint8_t* Base;     // as the heap returned it; what goes back to the heap
+  uint8_t* Aligned;  // Base rounded up to a multiple of 64 (0..63 bytes on)
+};
+
+// The address-space limit of a 32-bit size, kept on every build so that
+// every build accepts and refuses the same parameters: a request plus its
+// 63 bytes of alignment slack must not exceed 0xFFFFFFFF.
+inline constexpr uint64_t kRegionMaxSize = 0xFFFFFFFFu - 63u;
+
+// region_bytes: count × unit_bytes in 64 bits, or UINT64_MAX when the
+// product does not fit; region_alloc refuses either as too large, so no
+// size arithmetic of a caller can wrap into a small request.
+constexpr uint64_t region_bytes(uint64_t count, uint64_t unit_bytes) {
+  if (unit_bytes != 0 && count > UINT64_MAX / unit_bytes) return UINT64_MAX;
+  return count * unit_bytes;
+}
+
+// region_alloc: a region of which size bytes from Aligned on are usable.
+// Requests size + 63 bytes from the C runtime heap. Never fails: a size
+// above kRegionMaxSize ends the process with "scrypt: not enough address
+// space on this CPU to allocate required memory" before any allocation,
+// and a heap that cannot supply the block with "scrypt: out of memory".
+// The memory is not cleared.
+AlignedRegion region_alloc(uint64_t size);
+
+// region_free: gives the region's Base back to the heap. Does not wipe.
+void region_free(AlignedRegion region);
+
+#endif  // VARDHASH_SCRYPT_REGION_H

@@ -1,0 +1,158 @@
+// The derivation loop and its report over stand-in engines: which runs are
+// made, in which mode, with which salts, and what the report says of them.
+#include <cstring>
+#include <limits>
+
+#include "derivation_fixture.h"
+#include "frontend/run_settings.h"
+
+namespace {
+
+// A stand-in engine that records its calls and gives run k (from 1) the
+// output k, k, ..., k, so the key shows which runs were XOR-ed.
+struct EngineLog {
+  int runs = 0;
+  std::vector<uint32_t> salt_lengths;
+  std::vector<std::string> passwords;
+  std::vector<bool> salt_is_output;
+};
+EngineLog engine_log;
+
+void CountingEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
+                    uint32_t salt_len, uint32_t N, uint32_t r, uint32_t p, uint8_t* out,
+                    uint32_t out_len) {
+  EXPECT_EQ(N, 512u);
+  EXPECT_EQ(r, 256u);
+  EXPECT_EQ(p, 1u);
+  EXPECT_EQ(out_len, 32u);
+  ++engine_log.runs;
+  engine_log.salt_lengths.push_back(salt_len);
+  engine_log.passwords.emplace_back(reinterpret_cast<const char*>(password), password_len);
+  engine_log.salt_is_output.push_back(salt == out);
+  std::memset(out, engine_log.runs, out_len);
+}
+
+class IteratedDerivationTest : public DerivationTest {
+ protected:
+  void SetUp() override {
+    DerivationTest::SetUp();
+    engine_log = EngineLog{};
+  }
+};
+
+std::string Repeat(const std::string& pair, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += pair;
+  return text;
+}
+
+TEST_F(IteratedDerivationTest, IterationModeRunsExactlyTheCountAndChainsTheSalt) {
+  const std::string report = Report("vardhash secret 3i", CountingEngine, 1000, {0, 7});
+  EXPECT_EQ(engine_log.runs, 3);
+  EXPECT_EQ(engine_log.salt_lengths, (std::vector<uint32_t>{0, 32, 32}));
+  EXPECT_EQ(engine_log.passwords, (std::vector<std::string>(3, "secret")));
+  EXPECT_EQ(engine_log.salt_is_output, (std::vector<bool>(3, true)));
+  // 1 xor 2 xor 3 = 0.
+  EXPECT_EQ(OutputKey(report), std::string(64, '0'));
+  // Only the start stamp and the elapsed time read the counter.
+  EXPECT_EQ(test_platform::CounterReads(), 2);
+}
+
+TEST_F(IteratedDerivationTest, TheReportIsExactToTheByte) {
+  const std::string salt(64, 'A');
+  const std::string raw = "vardhash pw " + salt + " 2i";
+  const std::string report = Report(raw.c_str(), CountingEngine, 1000, {100, 5112});
+  EXPECT_EQ(report,
+            "\r\n"
+            "  Password: pw\r\n"
+            "      Salt: " + std::string(64, 'a') + "\r\n"
+            "Iterations: 2\r\n"
+            "\r\n"
+            "Output Key: " + Repeat("03", 32) + "\r\n"
+            "Iterations: 2\r\n"
+            "   Elapsed: 5.012 seconds\r\n");
+  EXPECT_EQ(engine_log.salt_lengths, (std::vector<uint32_t>{32, 32}));
+}
+
+TEST_F(IteratedDerivationTest, WithoutParametersItRunsFiveSecondsWithNothingSet) {
+  // 1000 ticks a second: the deadline is 5000 ticks after the start.
+  const std::string output = Report("vardhash", CountingEngine, 1000, {0, 4999, 5000, 5001, 5001});
+  // The usage text comes first; the report follows it.
+  const std::string report = output.substr(output.find("\r\n  Password: "));
+  EXPECT_EQ(report.substr(0, report.find("\r\nOutput Key")),
+            "\r\n"
+            "  Password: <null>\r\n"
+            "      Salt: <null>\r\n"
+            "  Duration: 5 seconds\r\n");
+  EXPECT_EQ(Settings.DurationSeconds, 5u);
+  EXPECT_EQ(Settings.Flags, 0u);
+  EXPECT_EQ(engine_log.runs, 3);
+  EXPECT_EQ(engine_log.salt_lengths, (std::vector<uint32_t>{0, 32, 32}));
+  EXPECT_NE(report.find("Iterations: 3\r\n   Elapsed: 5.001 seconds\r\n"), std::string::npos)
+      << report;
+}
+
+TEST_F(IteratedDerivationTest, DurationModeComparesTheDeadlineStrictly) {
+  // Start at 100, 2 seconds at 1000 ticks a second: the deadline is 2100.
+  // A check that reads the deadline itself runs again; one past it stops.
+  Report("vardhash 2s", CountingEngine, 1000, {100, 2100, 2101, 3334});
+  EXPECT_EQ(engine_log.runs, 2);
+  EXPECT_NE(test_platform::Output().find("Iterations: 2\r\n   Elapsed: 3.234 seconds"),
+            std::string::npos)
+      << test_platform::Output();
+}
+
+TEST_F(IteratedDerivationTest, DurationModeAlwaysMakesOneRun) {
+  Report("vardhash 1s", CountingEngine, 1000, {0, 1'000'000'000});
+  EXPECT_EQ(engine_log.runs, 1);
+  EXPECT_EQ(OutputKey(test_platform::Output()), Repeat("01", 32));
+}
+
+TEST_F(IteratedDerivationTest, ElapsedMillisecondsFollowTheRoundedTicksPerMs) {
+  // 3,579,545 ticks a second round to 3,580 a millisecond: one second's
+  // worth of ticks shows as 0.999 seconds.
+  Report("vardhash 1i", CountingEngine, 3579545, {0, 3579545});
+  EXPECT_NE(test_platform::Output().find("   Elapsed: 0.999 seconds\r\n"), std::string::npos);
+}
+
+TEST_F(IteratedDerivationTest, ElapsedTimeBeyondThirtyTwoBitsOfMillisecondsIsNotWrapped) {
+  Report("vardhash 1i", CountingEngine, 1000, {0, uint64_t{0x100000000} + 1234});
+  EXPECT_NE(test_platform::Output().find("   Elapsed: 4,294,968.530 seconds\r\n"),
+            std::string::npos)
+      << test_platform::Output();
+}
+
+TEST_F(IteratedDerivationTest, ThousandsAreGroupedInTheParameterAndResultLines) {
+  Report("vardhash 1000i", CountingEngine, 1000, {0, 0});
+  const std::string& report = test_platform::Output();
+  EXPECT_NE(report.find("Iterations: 1,000\r\n\r\n"), std::string::npos);
+  EXPECT_NE(report.find("\r\nIterations: 1,000\r\n   Elapsed: "), std::string::npos);
+  EXPECT_EQ(engine_log.runs, 1000);
+
+  SetUp();
+  Report("vardhash 1000s", CountingEngine, 1000, {0, 2'000'000'000});
+  EXPECT_NE(test_platform::Output().find("  Duration: 1,000 seconds\r\n"), std::string::npos);
+}
+
+TEST_F(IteratedDerivationTest, AnEmptyQuotedPasswordIsTheEmptyPassword) {
+  const std::string report = Report("vardhash \"\" 1i", CountingEngine, 1000, {0, 0});
+  EXPECT_NE(report.find("  Password: <null>\r\n"), std::string::npos);
+  EXPECT_EQ(engine_log.passwords, (std::vector<std::string>{""}));
+}
+
+TEST(DeadlineAfter, AddsTheDurationInTicks) {
+  EXPECT_EQ(DeadlineAfter(100, 1000, 5), 5100u);
+  EXPECT_EQ(DeadlineAfter(7, 1'000'000'000, 0xFFFFFFFF), 7 + 1'000'000'000 * uint64_t{0xFFFFFFFF});
+}
+
+TEST(DeadlineAfter, SaturatesInsteadOfWrappingIntoThePast) {
+  constexpr uint64_t Max = std::numeric_limits<uint64_t>::max();
+  // The sum passes 2^64 - 1.
+  EXPECT_EQ(DeadlineAfter(Max - 10, 1000, 1), Max);
+  EXPECT_EQ(DeadlineAfter(Max - 1000, 1000, 1), Max);
+  EXPECT_EQ(DeadlineAfter(Max - 1001, 1000, 1), Max - 1);
+  // The product alone passes 2^64 - 1 (a counter faster than 2^32 + 1 Hz).
+  EXPECT_EQ(DeadlineAfter(0, uint64_t{1} << 40, 0x01000000), Max);
+}
+
+}  // namespace

@@ -5,7 +5,6 @@
 
 #include "derive/self_test_vectors.h"
 #include "frontend/console_output.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -17,10 +16,7 @@ void CheckKnownAnswer(ScryptFunction derive, const ScryptVector& vector,
          static_cast<uint32_t>(vector.password.size()),
          ScryptVectorBytes(vector.salt), static_cast<uint32_t>(vector.salt.size()),
          vector.N, vector.r, vector.p, output, sizeof output);
-  if (std::memcmp(output, expected, sizeof output) != 0) {
-    WriteText(SelfTestFailedMessage);
-    platform::ExitProcess(1);
-  }
+  if (std::memcmp(output, expected, sizeof output) != 0) WriteErrorAndExit(SelfTestFailedMessage);
 }
 
 }  // namespace

@@ -12,16 +12,6 @@ namespace {
 
 constexpr size_t kSubBlockBytes = 64;
 
-// x ^= the sub-block at p, and the one at q as well when q is given.
-template <bool kWithMix>
-inline void xor_sub_block(uint32_t x[16], const uint8_t* p, const uint8_t* q) {
-  for (size_t k = 0; k < 16; ++k) {
-    uint32_t w = load32_le(p + 4 * k);
-    if constexpr (kWithMix) w ^= load32_le(q + 4 * k);
-    x[k] ^= w;
-  }
-}
-
 inline void store_sub_block(uint8_t* p, const uint32_t x[16]) {
   for (size_t k = 0; k < 16; ++k) store32_le(p + 4 * k, x[k]);
 }
@@ -35,16 +25,18 @@ inline void blockmix(uint8_t* out, const uint8_t* in, const uint8_t* mix,
   auto at = [](const uint8_t* block, size_t k) { return block + kSubBlockBytes * k; };
 
   // 1. X = B_{2r-1}
-  uint32_t x[16] = {};
-  xor_sub_block<kWithMix>(x, at(in, count - 1), kWithMix ? at(mix, count - 1) : nullptr);
+  uint32_t x[16];
+  for (size_t k = 0; k < 16; ++k) {
+    x[k] = load32_le(at(in, count - 1) + 4 * k);
+    if constexpr (kWithMix) x[k] ^= load32_le(at(mix, count - 1) + 4 * k);
+  }
 
   // 2. for i = 0 to 2r - 1: T = X xor B_i; X = Salsa(T); Y_i = X
   // 3. B' = (Y_0, Y_2, ..., Y_{2r-2}, Y_1, Y_3, ..., Y_{2r-1}): even i land in
   //    the first half of out, odd i in the second.
   size_t half = 0;
   for (size_t i = 0; i < count; ++i) {
-    xor_sub_block<kWithMix>(x, at(in, i), kWithMix ? at(mix, i) : nullptr);
-    salsa20_8(x);
+    salsa20_8_xor<true, kWithMix>(x, at(in, i), kWithMix ? at(mix, i) : nullptr);
     store_sub_block(out + kSubBlockBytes * (i / 2 + half), x);
     half ^= r;
   }

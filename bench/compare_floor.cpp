@@ -8,8 +8,6 @@ std::vector<Floor> floors_here() {
   // Every form up to the widest this processor runs.
   const VectorForm widest = vector_form_here();
   floors.push_back({"vector/sse2", floor_vector_sse2});
-  if (widest == VectorForm::Avx || widest == VectorForm::Avx512)
-    floors.push_back({"vector/avx", floor_vector_avx});
   if (widest == VectorForm::Avx512) floors.push_back({"vector/avx512", floor_vector_avx512});
 #endif
   return floors;

@@ -29,7 +29,6 @@ std::vector<Floor> floors_here();
 // the engine file whose core it times.
 uint32_t floor_portable(uint32_t cores);
 uint32_t floor_vector_sse2(uint32_t cores);
-uint32_t floor_vector_avx(uint32_t cores);
 uint32_t floor_vector_avx512(uint32_t cores);
 
 #endif  // VARDHASH_BENCH_COMPARE_FLOOR_H

@@ -49,14 +49,12 @@ VectorForm vector_form_here() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
     return VectorForm::Avx512;
-  if (__builtin_cpu_supports("avx")) return VectorForm::Avx;
   return VectorForm::Sse2;
 }
 
 RomixRoutine romix_vector_form(VectorForm form) {
   switch (form) {
     case VectorForm::Avx512: return romix_vector_avx512;
-    case VectorForm::Avx: return romix_vector_avx;
     case VectorForm::Sse2: break;
   }
   return romix_vector_sse2;
@@ -65,7 +63,6 @@ RomixRoutine romix_vector_form(VectorForm form) {
 const char* vector_form_name(VectorForm form) {
   switch (form) {
     case VectorForm::Avx512: return "avx512";
-    case VectorForm::Avx: return "avx";
     case VectorForm::Sse2: break;
   }
   return "sse2";

@@ -1,7 +1,11 @@
-// The vector ROMix in its avx512 form: AVX-512VL's single-instruction rotate (vprold) on the same 128-bit lanes, for processors with AVX-512F and AVX-512VL.
-// Same algorithm, layout and bytes as the SSE2 form (scrypt/salsa20_8_lanes.h).
-// Built with its own target flags; runs only when romix_vector has seen
-// the processor offer them.
+// The vector ROMix in its AVX-512 form: the SSE2 form's algorithm, layout
+// and bytes (scrypt/salsa20_8_lanes.h) on the same 128-bit lanes, with
+// AVX-512VL's single-instruction rotate (vprold) in place of two shifts and
+// an XOR. That takes a step of the quarter-round from four dependent
+// instructions to three; the core is a chain of such steps, so this form
+// runs about a third faster. Built with its own target flags; runs only
+// where romix_vector has seen the processor and system offer AVX-512F and
+// AVX-512VL.
 #include "scrypt/romix_vector.h"
 
 #if VARDHASH_CPU_X86

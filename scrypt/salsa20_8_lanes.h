@@ -3,11 +3,10 @@
 // several instruction-set forms. Each form is a translation unit built with
 // its own target flags that includes this header and names its rotation:
 //   romix_vector.cpp          SSE2, a rotation of two shifts and an XOR
-//   romix_vector_avx.cpp      the same with VEX three-operand encoding
 //   romix_vector_avx512.cpp   AVX-512VL's single-instruction rotate
 // Everything here has internal linkage (the unnamed namespace below), so
 // no form's code can stand in for another's at link time: an out-of-line
-// copy built for AVX must never serve the SSE2 form.
+// copy built for AVX-512 must never serve the SSE2 form.
 #ifndef VARDHASH_SCRYPT_SALSA20_8_LANES_H
 #define VARDHASH_SCRYPT_SALSA20_8_LANES_H
 

@@ -33,7 +33,6 @@ struct Form {
 
 constexpr Form kForms[] = {
     {VectorForm::Sse2, blockmix_vector},
-    {VectorForm::Avx, blockmix_vector_avx},
     {VectorForm::Avx512, blockmix_vector_avx512},
 };
 
@@ -109,8 +108,7 @@ TEST_F(RomixVectorForms, RomixVectorRunsTheWidestFormHere) {
   const std::vector<uint8_t> block = RandomBytes(rng_, 128 * 2);
   EXPECT_EQ(RomixWith(romix_vector, block, 8, 2),
             RomixWith(romix_vector_form(vector_form_here()), block, 8, 2));
-  EXPECT_NE(romix_vector_form(VectorForm::Sse2), romix_vector_form(VectorForm::Avx));
-  EXPECT_NE(romix_vector_form(VectorForm::Avx), romix_vector_form(VectorForm::Avx512));
+  EXPECT_NE(romix_vector_form(VectorForm::Sse2), romix_vector_form(VectorForm::Avx512));
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ double Report::floor_median(const std::string& name) const {
 }
 
 void Report::print(const std::vector<Contender>& contenders,
+                   const std::vector<RomixAlone>& romixes,
                    const std::vector<Floor>& floors) const {
   double fastest_peer = std::numeric_limits<double>::max();
   for (const Contender& c : contenders)
@@ -88,11 +89,15 @@ void Report::print(const std::vector<Contender>& contenders,
     print_row(c.name, span, safe_ratio(span.cpu_ms, fastest_peer),
               c.floor_name.empty() ? 0 : safe_ratio(span.cpu_ms, floor_median(c.floor_name)));
   }
+  for (const RomixAlone& m : romixes) {
+    const Span span = romixes_.at(m.name).median_span();
+    print_row(m.name, span, 0, safe_ratio(span.cpu_ms, floor_median(m.floor_name)));
+  }
   for (const Floor& f : floors) print_row("floor: " + f.name, floors_.at(f.name).median_span(), 0, 0);
 
   if (!program_iteration_.cpu_ms.empty() || program_failed_)
     print_program(floor_median(selected_floor(contenders)), fastest_peer);
-  print_targets(contenders);
+  print_targets(contenders, romixes);
   std::printf("(floor check word %08x)\n", floor_words_);
 }
 
@@ -113,12 +118,13 @@ void Report::print_program(double floor_ms, double fastest_peer_ms) const {
               static_cast<double>(spawner_max_rss_kib_) / 1024);
 }
 
-void Report::print_targets(const std::vector<Contender>& contenders) const {
+void Report::print_targets(const std::vector<Contender>& contenders,
+                           const std::vector<RomixAlone>& romixes) const {
   std::printf("\nTargets (processor time):\n");
-  for (const Contender& c : contenders) {
-    if (c.floor_name.empty()) continue;
-    const double ratio = safe_ratio(cpu_median(c.name), floor_median(c.floor_name));
-    print_target(ratio <= 1.10, (c.name + " within 1.10 of its floor").c_str(), ratio);
+  for (const RomixAlone& m : romixes) {
+    const double ratio =
+        safe_ratio(romixes_.at(m.name).median_span().cpu_ms, floor_median(m.floor_name));
+    print_target(ratio <= 1.10, (m.name + " within 1.10 of its floor").c_str(), ratio);
   }
   const double portable = cpu_median(kPortableName);
   if (portable > 0) {

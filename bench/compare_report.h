@@ -14,6 +14,7 @@
 #include "bench/compare_clock.h"
 #include "bench/compare_floor.h"
 #include "bench/compare_program.h"
+#include "bench/compare_romix.h"
 
 class Report {
  public:
@@ -21,6 +22,8 @@ class Report {
 
   // add_chain: one timed chain of the report's iteration count.
   void add_chain(const Contender& contender, const ChainRun& run);
+  // add_romix: one ROMix call alone.
+  void add_romix(const RomixAlone& romix, Span span) { romixes_[romix.name].add(span, 1); }
   // add_floor: one floor run of an iteration's worth of cores.
   void add_floor(const std::string& name, uint32_t final_word, Span span);
   // add_program: a run of the program with a short and one with a long
@@ -34,17 +37,20 @@ class Report {
     spawner_max_rss_kib_ = spawner_kib;
   }
 
-  void print(const std::vector<Contender>& contenders, const std::vector<Floor>& floors) const;
+  void print(const std::vector<Contender>& contenders, const std::vector<RomixAlone>& romixes,
+             const std::vector<Floor>& floors) const;
 
  private:
   double cpu_median(const std::string& name) const;
   double floor_median(const std::string& name) const;
   void print_program(double floor_ms, double fastest_peer_ms) const;
-  void print_targets(const std::vector<Contender>& contenders) const;
+  void print_targets(const std::vector<Contender>& contenders,
+                     const std::vector<RomixAlone>& romixes) const;
 
   uint32_t iterations_;
   uint32_t rounds_;
   std::map<std::string, Samples> chains_;
+  std::map<std::string, Samples> romixes_;
   std::map<std::string, Samples> floors_;
   uint32_t floor_words_ = 0;  // keeps the floors' work observable
   Samples program_iteration_;

@@ -23,6 +23,7 @@
 #include "bench/compare_floor.h"
 #include "bench/compare_program.h"
 #include "bench/compare_report.h"
+#include "bench/compare_romix.h"
 
 namespace {
 
@@ -120,6 +121,13 @@ int main(int argc, char** argv) {
     items.push_back({contender.name, [&, c = &contender] {
                        report.add_chain(*c, run_chain(*c, options.iterations));
                      }});
+  const std::vector<RomixAlone> romixes = romix_routines_alone();
+  for (const RomixAlone& romix : romixes)
+    items.push_back({romix.name, [&, m = &romix] {
+                       const Stopwatch watch;
+                       run_romix_alone(m->romix);
+                       report.add_romix(*m, watch.elapsed());
+                     }});
   for (const Floor& floor : floors)
     items.push_back({floor.name, [&, f = &floor] {
                        const Stopwatch watch;
@@ -137,6 +145,6 @@ int main(int argc, char** argv) {
   for (uint32_t round = 0; round < options.rounds; ++round)
     for (size_t k = 0; k < items.size(); ++k) items[(round + k) % items.size()].run();
 
-  report.print(contenders, floors);
+  report.print(contenders, romixes, floors);
   return 0;
 }

@@ -36,7 +36,7 @@ void word_order_vector(uint8_t* block, uint32_t count) {
 }
 
 void blockmix_vector(uint8_t* out, const uint8_t* in, const uint8_t* mix, uint32_t r) {
-  blockmix_lanes_any<RotateByShifts>(out, in, mix, r);
+  blockmix_with_state<LaneState<RotateByShifts>>(out, in, mix, r);
 }
 
 void romix_vector_sse2(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) {

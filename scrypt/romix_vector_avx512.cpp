@@ -21,7 +21,7 @@
 #include "scrypt/salsa20_8_lanes.h"
 
 void blockmix_vector_avx512(uint8_t* out, const uint8_t* in, const uint8_t* mix, uint32_t r) {
-  blockmix_lanes_any<RotateAvx512>(out, in, mix, r);
+  blockmix_with_state<LaneState<RotateAvx512>>(out, in, mix, r);
 }
 
 void romix_vector_avx512(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) {

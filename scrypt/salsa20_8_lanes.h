@@ -4,7 +4,8 @@
 // its own target flags that includes this header and names its rotation:
 //   romix_vector.cpp          SSE2, a rotation of two shifts and an XOR
 //   romix_vector_avx512.cpp   AVX-512VL's single-instruction rotate
-// Everything here has internal linkage (the unnamed namespace below), so
+// The BlockMix loop itself is blockmix_loop of scrypt/romix_loop.h over a
+// LaneState. Everything here has internal linkage (the unnamed namespace below), so
 // no form's code can stand in for another's at link time: an out-of-line
 // copy built for AVX-512 must never serve the SSE2 form.
 #ifndef VARDHASH_SCRYPT_SALSA20_8_LANES_H
@@ -65,19 +66,6 @@ inline void store_sub_block(uint8_t* p, const Lanes& x) {
   store_lane(p + 48, x.l3);
 }
 
-inline Lanes xor_lanes(const Lanes& a, const Lanes& b) {
-  return Lanes{_mm_xor_si128(a.l0, b.l0), _mm_xor_si128(a.l1, b.l1),
-               _mm_xor_si128(a.l2, b.l2), _mm_xor_si128(a.l3, b.l3)};
-}
-
-// x ^= the sub-block at p, and the one at q as well when kWithMix.
-template <bool kWithMix>
-inline void xor_sub_block(Lanes& x, const uint8_t* p, const uint8_t* q) {
-  Lanes in = load_sub_block(p);
-  if constexpr (kWithMix) in = xor_lanes(in, load_sub_block(q));
-  x = xor_lanes(x, in);
-}
-
 // v ^= rotl(a + b, k), per word: the one step of a quarter-round.
 template <typename Rotate, int k>
 inline __m128i xor_rotl_sum(__m128i v, __m128i a, __m128i b) {
@@ -112,38 +100,31 @@ inline void salsa20_8_lanes(Lanes& x) {
             _mm_add_epi32(x.l2, l2), _mm_add_epi32(x.l3, l3)};
 }
 
-// blockmix_lanes: scryptBlockMix with the XOR of the table entry fused in,
-// step for step the portable BlockMix; the contract of blockmix_vector.
-// Instantiated with and without mix, so the hot loop carries no test of it.
-template <typename Rotate, bool kWithMix>
-inline void blockmix_lanes(uint8_t* out, const uint8_t* in, const uint8_t* mix, uint32_t r) {
-  const size_t count = 2 * size_t{r};
-  auto at = [](const uint8_t* block, size_t k) { return block + kLaneSubBlockBytes * k; };
-
-  // 1. X = B_{2r-1}
-  Lanes x = load_sub_block(at(in, count - 1));
-  if constexpr (kWithMix) x = xor_lanes(x, load_sub_block(at(mix, count - 1)));
-
-  // 2. for i = 0 to 2r - 1: T = X xor B_i; X = Salsa(T); Y_i = X
-  // 3. B' = (Y_0, Y_2, ..., Y_{2r-2}, Y_1, Y_3, ..., Y_{2r-1}): even i land in
-  //    the first half of out, odd i in the second.
-  size_t half = 0;
-  for (size_t i = 0; i < count; ++i) {
-    xor_sub_block<kWithMix>(x, at(in, i), kWithMix ? at(mix, i) : nullptr);
-    salsa20_8_lanes<Rotate>(x);
-    store_sub_block(out + kLaneSubBlockBytes * (i / 2 + half), x);
-    half ^= r;
-  }
-}
-
-// blockmix_lanes_any: blockmix_lanes with mix optional (null: none).
+// LaneState: the running Salsa20/8 state of the vector BlockMix, one
+// sub-block in the vector layout as four lanes, kept in registers across
+// all 2r sub-blocks; the State of blockmix_loop (scrypt/romix_loop.h).
+// Sub-blocks are read and written with aligned 128-bit moves.
 template <typename Rotate>
-inline void blockmix_lanes_any(uint8_t* out, const uint8_t* in, const uint8_t* mix, uint32_t r) {
-  if (mix != nullptr)
-    blockmix_lanes<Rotate, true>(out, in, mix, r);
-  else
-    blockmix_lanes<Rotate, false>(out, in, nullptr, r);
-}
+class LaneState {
+ public:
+  // x ^= the sub-block at p, and the one at q as well when kWithMix.
+  template <bool kWithMix>
+  void xor_sub_block(const uint8_t* p, const uint8_t* q) {
+    Lanes in = load_sub_block(p);
+    if constexpr (kWithMix) {
+      const Lanes mix = load_sub_block(q);
+      in = Lanes{_mm_xor_si128(in.l0, mix.l0), _mm_xor_si128(in.l1, mix.l1),
+                 _mm_xor_si128(in.l2, mix.l2), _mm_xor_si128(in.l3, mix.l3)};
+    }
+    x_ = Lanes{_mm_xor_si128(x_.l0, in.l0), _mm_xor_si128(x_.l1, in.l1),
+               _mm_xor_si128(x_.l2, in.l2), _mm_xor_si128(x_.l3, in.l3)};
+  }
+  void salsa20_8() { salsa20_8_lanes<Rotate>(x_); }
+  void store(uint8_t* p) const { store_sub_block(p, x_); }
+
+ private:
+  Lanes x_{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+};
 
 // salsa20_8_lanes_chain: cores dependent cores on one state in registers,
 // the floor that the form's ROMix is measured against; returns a word of

@@ -119,7 +119,11 @@ class LaneState {
     x_ = Lanes{_mm_xor_si128(x_.l0, in.l0), _mm_xor_si128(x_.l1, in.l1),
                _mm_xor_si128(x_.l2, in.l2), _mm_xor_si128(x_.l3, in.l3)};
   }
-  void salsa20_8() { salsa20_8_lanes<Rotate>(x_); }
+  template <bool kWithMix>
+  void xor_salsa20_8(const uint8_t* p, const uint8_t* q) {
+    xor_sub_block<kWithMix>(p, q);
+    salsa20_8_lanes<Rotate>(x_);
+  }
   void store(uint8_t* p) const { store_sub_block(p, x_); }
 
  private:

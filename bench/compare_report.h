@@ -22,8 +22,10 @@ class Report {
 
   // add_chain: one timed chain of the report's iteration count.
   void add_chain(const Contender& contender, const ChainRun& run);
-  // add_romix: one ROMix call alone.
-  void add_romix(const RomixAlone& romix, Span span) { romixes_[romix.name].add(span, 1); }
+  // add_romix: the report's iteration count of ROMix calls alone.
+  void add_romix(const RomixAlone& romix, Span span) {
+    romixes_[romix.name].add(span, iterations_);
+  }
   // add_floor: one floor run of an iteration's worth of cores.
   void add_floor(const std::string& name, uint32_t final_word, Span span);
   // add_program: a run of the program with a short and one with a long

@@ -42,8 +42,9 @@ std::vector<RomixAlone> romix_routines_alone() {
   return routines;
 }
 
-void run_romix_alone(RomixRoutine routine) {
+void run_romix_alone(RomixRoutine routine, uint32_t count) {
   static RomixRegions regions;
   uint8_t* const block = regions.work.Aligned + RomixRegions::kBlockBytes;
-  routine(block, regions.work.Aligned, regions.table.Aligned, kChainN, kChainR);
+  for (uint32_t i = 0; i < count; ++i)
+    routine(block, regions.work.Aligned, regions.table.Aligned, kChainN, kChainR);
 }

@@ -5,6 +5,7 @@
 #ifndef VARDHASH_BENCH_COMPARE_ROMIX_H
 #define VARDHASH_BENCH_COMPARE_ROMIX_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,8 @@ struct RomixAlone {
 // The ROMix routines and forms this processor runs.
 std::vector<RomixAlone> romix_routines_alone();
 
-// run_romix_alone: one timed-free call of routine on a warm table; the
-// caller times it.
-void run_romix_alone(RomixRoutine routine);
+// run_romix_alone: count calls of routine one after another on the same
+// table, as a chain of count iterations makes them; the caller times them.
+void run_romix_alone(RomixRoutine routine, uint32_t count);
 
 #endif  // VARDHASH_BENCH_COMPARE_ROMIX_H

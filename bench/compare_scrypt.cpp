@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   for (const RomixAlone& romix : romixes)
     items.push_back({romix.name, [&, m = &romix] {
                        const Stopwatch watch;
-                       run_romix_alone(m->romix);
+                       run_romix_alone(m->romix, options.iterations);
                        report.add_romix(*m, watch.elapsed());
                      }});
   for (const Floor& floor : floors)

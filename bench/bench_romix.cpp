@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/compare_floor.h"
 #include "scrypt/romix.h"
 #include "scrypt/romix_loop.h"
 #include "scrypt/romix_portable.h"
+#include "scrypt/romix_vector.h"
 
 namespace {
 
@@ -58,12 +61,21 @@ struct RoutinePieces {
   RomixRoutine romix;
 };
 
-const RoutinePieces kPieces[] = {
-    {"portable", floor_portable, blockmix_portable, romix_portable},
-};
+// The routines this processor runs: portable, and each vector form up to
+// the widest here.
+std::vector<RoutinePieces> pieces_here() {
+  std::vector<RoutinePieces> pieces{{"portable", floor_portable, blockmix_portable, romix_portable}};
+#if VARDHASH_CPU_X86
+  pieces.push_back({"vector/sse2", floor_vector_sse2, blockmix_vector, romix_vector_sse2});
+  if (vector_form_here() == VectorForm::Avx512)
+    pieces.push_back(
+        {"vector/avx512", floor_vector_avx512, blockmix_vector_avx512, romix_vector_avx512});
+#endif
+  return pieces;
+}
 
 [[maybe_unused]] const bool registered = [] {
-  for (const RoutinePieces& p : kPieces) {
+  for (const RoutinePieces& p : pieces_here()) {
     const std::string name = p.name;
     benchmark::RegisterBenchmark(("BM_Salsa20_8Core/" + name).c_str(), BM_Salsa20_8Core, p.core);
     benchmark::RegisterBenchmark(("BM_BlockMix/" + name).c_str(), BM_BlockMix, p.blockmix, false)

@@ -30,6 +30,12 @@ constexpr uint64_t region_bytes(uint64_t count, uint64_t unit_bytes) {
 // space on this CPU to allocate required memory" before any allocation,
 // and a heap that cannot supply the block with "scrypt: out of memory".
 // The memory is not cleared.
+//
+// On glibc the first call also sets the process's heap policy once: large
+// blocks come from the main heap rather than from their own mmap, and up to
+// 64 MiB of freed memory stays at the heap's top, so the table of one
+// derivation is the warm memory of the next instead of 4,096 fresh page
+// faults per call.
 AlignedRegion region_alloc(uint64_t size);
 
 // region_free: gives the region's Base back to the heap. Does not wipe.

@@ -34,7 +34,8 @@ inline uint32_t romix_index_word(const uint8_t* block, size_t block_bytes) {
 // variant whose running 16-word Salsa20/8 state is a State, which has
 //   State()                        the zero state,
 //   xor_sub_block<kWithMix>(p, q)  X ^= sub-block p, and ^= q with mix,
-//   salsa20_8()                    X = Salsa20/8(X),
+//   xor_salsa20_8<kWithMix>(p, q)  the same XOR, then X = Salsa20/8(X)
+//                                  (one step, so a variant can fuse them),
 //   store(p)                       sub-block p = X,
 // all in the variant's word layout. Instantiated with and without mix, so
 // the hot loop carries no test of it.
@@ -54,8 +55,7 @@ inline void blockmix_loop(uint8_t* out, const uint8_t* in, const uint8_t* mix,
   //    the first half of out, odd i in the second.
   size_t half = 0;
   for (size_t i = 0; i < count; ++i) {
-    x.template xor_sub_block<kWithMix>(at(in, i), kWithMix ? at(mix, i) : nullptr);
-    x.salsa20_8();
+    x.template xor_salsa20_8<kWithMix>(at(in, i), kWithMix ? at(mix, i) : nullptr);
     x.store(out + 64 * (i / 2 + half));
     half ^= r;
   }

@@ -10,54 +10,36 @@
 
 namespace {
 
-constexpr size_t kSubBlockBytes = 64;
-
-// x ^= the sub-block at p, and the one at q as well when q is given.
-template <bool kWithMix>
-inline void xor_sub_block(uint32_t x[16], const uint8_t* p, const uint8_t* q) {
-  for (size_t k = 0; k < 16; ++k) {
-    uint32_t w = load32_le(p + 4 * k);
-    if constexpr (kWithMix) w ^= load32_le(q + 4 * k);
-    x[k] ^= w;
+// The running Salsa20/8 state of the portable BlockMix (the State of
+// blockmix_loop): 16 native words in the natural order.
+class PortableState {
+ public:
+  template <bool kWithMix>
+  void xor_sub_block(const uint8_t* p, const uint8_t* q) {
+    for (size_t k = 0; k < 16; ++k) {
+      x_[k] ^= load32_le(p + 4 * k);
+      if constexpr (kWithMix) x_[k] ^= load32_le(q + 4 * k);
+    }
   }
-}
-
-inline void store_sub_block(uint8_t* p, const uint32_t x[16]) {
-  for (size_t k = 0; k < 16; ++k) store32_le(p + 4 * k, x[k]);
-}
-
-// scryptBlockMix with the XOR of the table entry fused in. Instantiated
-// with and without mix, so the hot loop carries no test of it.
-template <bool kWithMix>
-inline void blockmix(uint8_t* out, const uint8_t* in, const uint8_t* mix,
-                     uint32_t r) {
-  const size_t count = 2 * size_t{r};
-  auto at = [](const uint8_t* block, size_t k) { return block + kSubBlockBytes * k; };
-
-  // 1. X = B_{2r-1}
-  uint32_t x[16] = {};
-  xor_sub_block<kWithMix>(x, at(in, count - 1), kWithMix ? at(mix, count - 1) : nullptr);
-
-  // 2. for i = 0 to 2r - 1: T = X xor B_i; X = Salsa(T); Y_i = X
-  // 3. B' = (Y_0, Y_2, ..., Y_{2r-2}, Y_1, Y_3, ..., Y_{2r-1}): even i land in
-  //    the first half of out, odd i in the second.
-  size_t half = 0;
-  for (size_t i = 0; i < count; ++i) {
-    xor_sub_block<kWithMix>(x, at(in, i), kWithMix ? at(mix, i) : nullptr);
-    salsa20_8(x);
-    store_sub_block(out + kSubBlockBytes * (i / 2 + half), x);
-    half ^= r;
+  // Fused: the XOR lands straight in the core's registers. Forced inline
+  // like the core itself, or the core is kept whole behind this call.
+  template <bool kWithMix>
+  VARDHASH_ALWAYS_INLINE void xor_salsa20_8(const uint8_t* p, const uint8_t* q) {
+    salsa20_8_xor<true, kWithMix>(x_, p, q);
   }
-}
+  void store(uint8_t* p) const {
+    for (size_t k = 0; k < 16; ++k) store32_le(p + 4 * k, x_[k]);
+  }
+
+ private:
+  uint32_t x_[16] = {};
+};
 
 }  // namespace
 
 void blockmix_portable(uint8_t* out, const uint8_t* in, const uint8_t* mix,
                        uint32_t r) {
-  if (mix != nullptr)
-    blockmix<true>(out, in, mix, r);
-  else
-    blockmix<false>(out, in, nullptr, r);
+  blockmix_with_state<PortableState>(out, in, mix, r);
 }
 
 void word_order_portable(uint8_t*, uint32_t) {}

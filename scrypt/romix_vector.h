@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "scrypt/cpu_features.h"
+#include "scrypt/romix.h"
 
 #if VARDHASH_CPU_X86
 
@@ -35,8 +36,30 @@ void blockmix_vector(uint8_t* out, const uint8_t* in, const uint8_t* mix,
 
 // romix_vector: a RomixRoutine (contract in scrypt/romix.h): B in the
 // natural order on entry and on return; Y and V are left in the vector
-// layout. Needs SSE2 and 16-byte alignment of B, Y and V.
+// layout. Needs SSE2 and 16-byte alignment of B, Y and V. Runs the best
+// form below that the processor offers (vector_form_here, asked anew on
+// every call); all forms give the same bytes.
 void romix_vector(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r);
+
+// The forms of the vector variant: one four-lane algorithm in one layout,
+// each built for its own instruction set. Each romix_vector_<form> and
+// blockmix_vector_<form> has the contract of romix_vector and
+// blockmix_vector, and needs its instruction set besides SSE2:
+//   sse2    SSE2 alone (blockmix_vector is its BlockMix)
+//   avx512  AVX-512F and AVX-512VL: the rotate in one instruction (vprold)
+enum class VectorForm { Sse2, Avx512 };
+
+// vector_form_here: the widest form that this processor and system run.
+VectorForm vector_form_here();
+
+// romix_vector_form: the ROMix routine of a form; vector_form_name: its
+// name ("sse2", "avx512").
+RomixRoutine romix_vector_form(VectorForm form);
+const char* vector_form_name(VectorForm form);
+
+void romix_vector_sse2(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r);
+void romix_vector_avx512(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r);
+void blockmix_vector_avx512(uint8_t* out, const uint8_t* in, const uint8_t* mix, uint32_t r);
 
 #endif  // VARDHASH_CPU_X86
 

@@ -8,15 +8,54 @@
 #include <bit>
 #include <cstdint>
 
-// salsa20_8: replaces the 16 words of state (native integers, in RFC 7914's
-// natural order) by their Salsa20/8 core. Inline because it is the hot core
-// of the portable ROMix: all 16 words live in locals for the eight rounds,
-// and memory is touched only to load the input and to store the sums.
-inline void salsa20_8(uint32_t state[16]) {
-  uint32_t x0 = state[0], x1 = state[1], x2 = state[2], x3 = state[3];
-  uint32_t x4 = state[4], x5 = state[5], x6 = state[6], x7 = state[7];
-  uint32_t x8 = state[8], x9 = state[9], x10 = state[10], x11 = state[11];
-  uint32_t x12 = state[12], x13 = state[13], x14 = state[14], x15 = state[15];
+#include "scrypt/endian.h"
+
+// The core is large enough that compilers keep it out of line, and the
+// call then costs the portable ROMix about 7%: the callee saves registers
+// and the state cannot stay in them. Where the compiler allows, it is
+// forced inline.
+#if defined(__GNUC__)
+#define VARDHASH_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VARDHASH_ALWAYS_INLINE inline
+#endif
+
+// salsa20_8_xor: XORs the sub-block at in (and the one at mix as well, when
+// kWithMix) into the 16 words of state, then replaces state by the
+// Salsa20/8 core of the result. state holds native integers in RFC 7914's
+// natural order; in and mix are 64-byte sub-blocks of little-endian words,
+// read only, no alignment needed, and may be the same. With kWithInput
+// false, in and mix are not read and this is the plain core.
+//
+// This is the whole inner step of the portable BlockMix in one function on
+// purpose: the XOR lands straight in the 16 locals that the eight rounds
+// work on, and state (the feed-forward input, which must outlive the
+// rounds) is written once and read once. Taking the XOR as a separate pass
+// over state made the portable ROMix about 20% slower: the compiler could
+// not carry the words through memory into the rounds.
+template <bool kWithInput, bool kWithMix>
+VARDHASH_ALWAYS_INLINE void salsa20_8_xor(uint32_t state[16], const uint8_t* in, const uint8_t* mix) {
+  auto input = [&](int k) {
+    if constexpr (kWithInput) return state[k] ^ load32_le(in + 4 * k);
+    return state[k];
+  };
+  uint32_t x0 = input(0), x1 = input(1), x2 = input(2), x3 = input(3);
+  uint32_t x4 = input(4), x5 = input(5), x6 = input(6), x7 = input(7);
+  uint32_t x8 = input(8), x9 = input(9), x10 = input(10), x11 = input(11);
+  uint32_t x12 = input(12), x13 = input(13), x14 = input(14), x15 = input(15);
+  if constexpr (kWithMix) {
+    auto mix_word = [&](int k) { return load32_le(mix + 4 * k); };
+    x0 ^= mix_word(0);   x1 ^= mix_word(1);   x2 ^= mix_word(2);   x3 ^= mix_word(3);
+    x4 ^= mix_word(4);   x5 ^= mix_word(5);   x6 ^= mix_word(6);   x7 ^= mix_word(7);
+    x8 ^= mix_word(8);   x9 ^= mix_word(9);   x10 ^= mix_word(10); x11 ^= mix_word(11);
+    x12 ^= mix_word(12); x13 ^= mix_word(13); x14 ^= mix_word(14); x15 ^= mix_word(15);
+  }
+  if constexpr (kWithInput) {
+    state[0] = x0;   state[1] = x1;   state[2] = x2;   state[3] = x3;
+    state[4] = x4;   state[5] = x5;   state[6] = x6;   state[7] = x7;
+    state[8] = x8;   state[9] = x9;   state[10] = x10; state[11] = x11;
+    state[12] = x12; state[13] = x13; state[14] = x14; state[15] = x15;
+  }
   for (int double_round = 0; double_round < 4; ++double_round) {
     // Column round: the quarter-rounds of the four columns of the 4x4 matrix.
     x4 ^= std::rotl(x0 + x12, 7);   x8 ^= std::rotl(x4 + x0, 9);
@@ -42,6 +81,14 @@ inline void salsa20_8(uint32_t state[16]) {
   state[4] += x4;   state[5] += x5;   state[6] += x6;   state[7] += x7;
   state[8] += x8;   state[9] += x9;   state[10] += x10; state[11] += x11;
   state[12] += x12; state[13] += x13; state[14] += x14; state[15] += x15;
+}
+
+// salsa20_8: replaces the 16 words of state (native integers, in RFC 7914's
+// natural order) by their Salsa20/8 core. All 16 words live in locals for
+// the eight rounds; memory is touched only to load the input and to store
+// the sums.
+inline void salsa20_8(uint32_t state[16]) {
+  salsa20_8_xor<false, false>(state, nullptr, nullptr);
 }
 
 #endif  // VARDHASH_SCRYPT_SALSA20_8_H

@@ -11,7 +11,10 @@ cd "$(dirname "$0")/../.."
 # native build checks the same derivation against OpenSSL's scrypt.
 readonly KEY_1I=a8ea62a6e1bfd20e4275011595307aa302645c1801600ef5cd79bf9d884d911c
 readonly BUILD=build/linux32
-readonly VECTOR_OBJECT=$BUILD/scrypt/CMakeFiles/vardhash_scrypt.dir/romix_vector.cpp.o
+# The vector ROMix in each of its instruction-set forms (romix_vector.cpp,
+# romix_vector_avx.cpp, romix_vector_avx512.cpp).
+readonly VECTOR_OBJECTS=$BUILD/scrypt/CMakeFiles/vardhash_scrypt.dir/romix_vector
+is_vector_object() { [[ "$1" == "$VECTOR_OBJECTS"*.cpp.o ]]; }
 
 cmake --preset linux32
 cmake --build --preset linux32 -j2
@@ -25,21 +28,23 @@ cmake --build --preset linux32 -j2
 # loop instantiated for the vector variant names blockmix_vector in its
 # symbol and exists only here.)
 check_sse2_confined() {
-  local object symbol
+  local object symbol vector_object
   while IFS= read -r object; do
-    [ "$object" = "$VECTOR_OBJECT" ] && continue
+    is_vector_object "$object" && continue
     if i686-linux-gnu-objdump -d "$object" | grep -q '%xmm'; then
       echo "SSE code outside the vector ROMix: $object"
       return 1
     fi
   done < <(find "$BUILD" -name '*.o')
-  while IFS= read -r symbol; do
-    [[ "$symbol" == *blockmix_vector* ]] && continue
-    if i686-linux-gnu-objdump -d --disassemble="$symbol" "$VECTOR_OBJECT" | grep -q '%xmm'; then
-      echo "weak symbol compiled for SSE2 in the vector ROMix: $symbol"
-      return 1
-    fi
-  done < <(i686-linux-gnu-nm --defined-only "$VECTOR_OBJECT" | awk '$2 ~ /^[WVuw]$/ { print $3 }')
+  for vector_object in "$VECTOR_OBJECTS"*.cpp.o; do
+    while IFS= read -r symbol; do
+      [[ "$symbol" == *blockmix_vector* ]] && continue
+      if i686-linux-gnu-objdump -d --disassemble="$symbol" "$vector_object" | grep -q '%xmm'; then
+        echo "weak symbol compiled for SSE2 in the vector ROMix: $symbol ($vector_object)"
+        return 1
+      fi
+    done < <(i686-linux-gnu-nm --defined-only "$vector_object" | awk '$2 ~ /^[WVuw]$/ { print $3 }')
+  done
   echo "SSE2 code confined to the vector ROMix"
 }
 check_sse2_confined

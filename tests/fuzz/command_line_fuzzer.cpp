@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "../frontend/tokenize.h"
 #include "frontend/command_line.h"
@@ -81,8 +82,8 @@ void CheckRefused(const std::string& raw, uint32_t code, const std::string& outp
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto* text = reinterpret_cast<const char*>(data);
-  const std::string raw(text, strnlen(text, size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string raw(input.substr(0, input.find('\0')));
 
   fuzz::FreshProcess();
   test_platform::SetCommandLine(raw.c_str());

@@ -36,9 +36,19 @@ def run(args, timeout=60, **kwargs):
 
 
 def run_with_address_limit(args, limit):
+    """The run under the limit, or None when the program could not even be
+    started within it."""
     def limit_address_space():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    return run(args, preexec_fn=limit_address_space)
+    try:
+        return run(args, preexec_fn=limit_address_space)
+    except OSError:
+        return None
+
+
+def largest_limit():
+    _, hard = resource.getrlimit(resource.RLIMIT_AS)
+    return 1024 * MiB if hard == resource.RLIM_INFINITY else min(hard, 1024 * MiB)
 
 
 def smallest_limit(passes, low, high, step=64 * 1024):
@@ -67,15 +77,16 @@ class OutOfMemory(unittest.TestCase):
         def self_test_passes(limit):
             # A command-line error comes after the self-test, and only then.
             result = run_with_address_limit(["a", "b"], limit)
-            return result.returncode == 1 and result.stdout == PASSWORD_TWICE
+            return (result is not None and result.returncode == 1
+                    and result.stdout == PASSWORD_TWICE)
 
         def derivation_passes(limit):
             result = run_with_address_limit(["1i"], limit)
-            return result.returncode == 0 and result.stderr == b""
+            return result is not None and result.returncode == 0 and result.stderr == b""
 
-        cls.self_test_limit = smallest_limit(self_test_passes, 0, 1024 * MiB)
-        cls.derivation_limit = smallest_limit(derivation_passes, cls.self_test_limit,
-                                              1024 * MiB)
+        high = largest_limit()
+        cls.self_test_limit = smallest_limit(self_test_passes, 0, high)
+        cls.derivation_limit = smallest_limit(derivation_passes, cls.self_test_limit, high)
         # Half-way between the two: room to spare on both sides.
         cls.between = (cls.self_test_limit + cls.derivation_limit) // 2
         print(f"address space: self-test from {cls.self_test_limit / MiB:.2f} MiB, "
@@ -97,6 +108,7 @@ class OutOfMemory(unittest.TestCase):
         for args, parameter_lines in cases:
             with self.subTest(args=args):
                 result = run_with_address_limit(args, self.between)
+                self.assertIsNotNone(result)
                 self.assertEqual(result.stderr, OUT_OF_MEMORY)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stdout, parameter_lines)

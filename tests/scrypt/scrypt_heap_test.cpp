@@ -1,4 +1,4 @@
-// What scrypt_derive leaves in the heap. This program is linked with the
+// What scrypt_derive leaves in the heap, and what it takes from it. This program is linked with the
 // engine's malloc and free routed through the watch below (the linker's
 // --wrap), so it sees every region of a derivation at the moment it goes
 // back to the heap, with no hook in the engine itself.
@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "scrypt/fatal.h"
 #include "scrypt/scrypt.h"
 #include "tests/scrypt/bytes.h"
 
@@ -87,7 +90,7 @@ std::vector<FreedRegion> WatchDerivation(const Parameters& params) {
 
 // Y and every block X, all derived from the password, are zero by the time
 // their region goes back to the heap; both regions do go back.
-TEST(ScryptDeriveWipe, WorkRegionIsZeroWhenFreed) {
+TEST(ScryptDeriveHeap, WorkRegionIsZeroWhenFreed) {
   const Parameters cases[] = {{16, 1, 1}, {16, 2, 3}, {1024, 8, 16}, {512, 256, 1}};
   for (const Parameters& params : cases) {
     SCOPED_TRACE(testing::Message() << "N " << params.N << " r " << params.r << " p "
@@ -101,6 +104,25 @@ TEST(ScryptDeriveWipe, WorkRegionIsZeroWhenFreed) {
     });
     ASSERT_NE(work, freed.end());
     EXPECT_EQ(work->nonzero_bytes, 0u);
+  }
+}
+
+// A table of 2^32 bytes or more is refused before anything is taken from
+// the heap: the fatal path runs with no allocation made by the call.
+TEST(ScryptDeriveHeapDeathTest, AddressSpaceRefusalAllocatesNothing) {
+  const Parameters refused[] = {{1u << 25, 1, 1}, {1, 1u << 25, 1}, {0xFFFFFFFFu, 0xFFFFFFFFu, 1}};
+  for (const Parameters& params : refused) {
+    EXPECT_EXIT(
+        {
+          fatal_handler = [](const char* message) {
+            std::fprintf(stderr, "%s after %zu allocation(s)\n", message, AllocationCount);
+            std::exit(1);
+          };
+          WatchDerivation(params);
+        },
+        testing::ExitedWithCode(1),
+        "^scrypt: not enough address space on this CPU to allocate required memory "
+        "after 0 allocation\\(s\\)\n$");
   }
 }
 

@@ -1,7 +1,7 @@
-// What scrypt_derive leaves in the heap, and what it takes from it. This program is linked with the
-// engine's malloc and free routed through the watch below (the linker's
-// --wrap), so it sees every region of a derivation at the moment it goes
-// back to the heap, with no hook in the engine itself.
+// What scrypt_derive takes from the heap and what it leaves there. This
+// program is linked with the engine's malloc and free routed through the
+// watch below (the linker's --wrap), so it sees every region of a
+// derivation as it is taken and as it goes back, with no hook in the engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // The ROMix loop shared by every variant (RFC 7914 section 5). A variant is
 // its word-order step and its BlockMix; both are template arguments, so each
-// variant gets its own copy of the loop with its BlockMix inlined.
+// variant gets its own copy of the loop with its BlockMix inlined. The
+// BlockMix loop over sub-blocks (section 4) is shared too: a variant gives
+// it its Salsa20/8 state.
 #ifndef VARDHASH_SCRYPT_ROMIX_LOOP_H
 #define VARDHASH_SCRYPT_ROMIX_LOOP_H
 
@@ -25,6 +27,49 @@ using WordOrderRoutine = void (*)(uint8_t* block, uint32_t count);
 // block's last sub-block. Every layout keeps this word in place.
 inline uint32_t romix_index_word(const uint8_t* block, size_t block_bytes) {
   return load32_le(block + block_bytes - 64);
+}
+
+// blockmix_loop: scryptBlockMix(in XOR mix), or scryptBlockMix(in) when
+// kWithMix is false, written to out: the BlockMixRoutine contract for a
+// variant whose running 16-word Salsa20/8 state is a State, which has
+//   State()                        the zero state,
+//   xor_sub_block<kWithMix>(p, q)  X ^= sub-block p, and ^= q with mix,
+//   salsa20_8()                    X = Salsa20/8(X),
+//   store(p)                       sub-block p = X,
+// all in the variant's word layout. Instantiated with and without mix, so
+// the hot loop carries no test of it.
+template <typename State, bool kWithMix>
+inline void blockmix_loop(uint8_t* out, const uint8_t* in, const uint8_t* mix,
+                          uint32_t r) {
+  const size_t count = 2 * size_t{r};
+  auto at = [](const uint8_t* block, size_t k) { return block + 64 * k; };
+
+  // 1. X = B_{2r-1}
+  State x;
+  x.template xor_sub_block<kWithMix>(at(in, count - 1),
+                                     kWithMix ? at(mix, count - 1) : nullptr);
+
+  // 2. for i = 0 to 2r - 1: T = X xor B_i; X = Salsa(T); Y_i = X
+  // 3. B' = (Y_0, Y_2, ..., Y_{2r-2}, Y_1, Y_3, ..., Y_{2r-1}): even i land in
+  //    the first half of out, odd i in the second.
+  size_t half = 0;
+  for (size_t i = 0; i < count; ++i) {
+    x.template xor_sub_block<kWithMix>(at(in, i), kWithMix ? at(mix, i) : nullptr);
+    x.salsa20_8();
+    x.store(out + 64 * (i / 2 + half));
+    half ^= r;
+  }
+}
+
+// blockmix_with_state: a BlockMixRoutine body over blockmix_loop, choosing
+// the instantiation by whether mix is given.
+template <typename State>
+inline void blockmix_with_state(uint8_t* out, const uint8_t* in,
+                                const uint8_t* mix, uint32_t r) {
+  if (mix != nullptr)
+    blockmix_loop<State, true>(out, in, mix, r);
+  else
+    blockmix_loop<State, false>(out, in, nullptr, r);
 }
 
 // romix_loop: the RomixRoutine contract of scrypt/romix.h, for the variant

@@ -2,10 +2,18 @@
 #ifndef VARDHASH_SCRYPT_SELECT_ROMIX_H
 #define VARDHASH_SCRYPT_SELECT_ROMIX_H
 
+#include "scrypt/cpu_features.h"
 #include "scrypt/romix.h"
 
-// select_romix: the ROMix routine for this call. Nothing is cached: every
-// call decides anew. All routines it can return give the same bytes.
+// romix_for: the routine for a processor with these features:
+// romix_vector when HasSSE2 is set and this build has it (x86),
+// romix_portable otherwise. A pure function of its argument.
+RomixRoutine romix_for(CpuFeatures features);
+
+// select_romix: the ROMix routine for this call, romix_for of a fresh
+// detect_cpu_features(). Nothing is cached: every call decides anew. All
+// routines it can return give the same bytes. (Tests and benchmarks can
+// replace the choice through scrypt/romix_selection_seam.h.)
 RomixRoutine select_romix();
 
 #endif  // VARDHASH_SCRYPT_SELECT_ROMIX_H

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Linux on 32-bit x86: cross-built with i686-linux-gnu, run under qemu-i386
+# on two processor models. A Pentium III has no SSE2 and must run the
+# portable ROMix; a Core 2 (Conroe) has SSE2 and must run the vector one.
+# The unit tests assert the routine through VARDHASH_EXPECT_ROMIX, and the
+# program's one-iteration key must be the known one on both.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+# The key of `vardhash 1i`: empty password, no salt, one iteration; the
+# native build checks the same derivation against OpenSSL's scrypt.
+readonly KEY_1I=a8ea62a6e1bfd20e4275011595307aa302645c1801600ef5cd79bf9d884d911c
+readonly BUILD=build/linux32
+readonly VECTOR_OBJECT=$BUILD/scrypt/CMakeFiles/vardhash_scrypt.dir/romix_vector.cpp.o
+
+cmake --preset linux32
+cmake --build --preset linux32 -j2
+
+# qemu runs SSE2 instructions even on its Pentium III model, so the runs
+# below cannot show that nothing but the vector ROMix needs SSE2: the
+# object code does. No other object may touch an XMM register, and no
+# function of the vector file that other files may define as well (the
+# inline functions of shared headers, emitted as weak symbols) may be an
+# SSE2 copy, which the linker could pick for the portable path. (The ROMix
+# loop instantiated for the vector variant names blockmix_vector in its
+# symbol and exists only here.)
+check_sse2_confined() {
+  local object symbol
+  while IFS= read -r object; do
+    [ "$object" = "$VECTOR_OBJECT" ] && continue
+    if i686-linux-gnu-objdump -d "$object" | grep -q '%xmm'; then
+      echo "SSE code outside the vector ROMix: $object"
+      return 1
+    fi
+  done < <(find "$BUILD" -name '*.o')
+  while IFS= read -r symbol; do
+    [[ "$symbol" == *blockmix_vector* ]] && continue
+    if i686-linux-gnu-objdump -d --disassemble="$symbol" "$VECTOR_OBJECT" | grep -q '%xmm'; then
+      echo "weak symbol compiled for SSE2 in the vector ROMix: $symbol"
+      return 1
+    fi
+  done < <(i686-linux-gnu-nm --defined-only "$VECTOR_OBJECT" | awk '$2 ~ /^[WVuw]$/ { print $3 }')
+  echo "SSE2 code confined to the vector ROMix"
+}
+check_sse2_confined
+
+# model:routine. qemu's Conroe lists the 64-bit features, which qemu-i386
+# cannot offer and warns about on stderr; the program tests expect an empty
+# stderr, so they are taken off.
+for run in "pentium3:portable" "Conroe,-lm,-syscall:vector"; do
+  model=${run%%:*}
+  routine=${run##*:}
+  echo "--- processor model $model: expecting the $routine ROMix"
+  # The 1 GiB vector is left to the native build.
+  QEMU_CPU=$model VARDHASH_EXPECT_ROMIX=$routine \
+    ctest --preset linux32 -LE large -j2 --timeout 900
+  key=$(QEMU_CPU=$model qemu-i386 "$BUILD/vardhash" 1i | tr -d '\r' | sed -n 's/^Output Key: //p')
+  if [ "$key" != "$KEY_1I" ]; then
+    echo "vardhash 1i on $model: Output Key '$key', expected $KEY_1I"
+    exit 1
+  fi
+  echo "vardhash 1i on $model: Output Key $key"
+done

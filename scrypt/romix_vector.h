@@ -1,0 +1,43 @@
+// The vector ROMix variant: the Salsa20/8 core on four 128-bit lanes with
+// SSE2 integer instructions. Built for x86 only (VARDHASH_CPU_X86), and
+// run only where detect_cpu_features reports HasSSE2; select_romix decides.
+//
+// Vocabulary: a lane is 128 bits, four words, element 0 at the lowest
+// address. In the vector layout, the word stored at position k of a 64-byte
+// sub-block is the natural word P[k], with
+//   P = (0, 5, 10, 15,  12, 1, 6, 11,  8, 13, 2, 7,  4, 9, 14, 3),
+// so lane 0 holds the diagonal of the 4x4 Salsa20 matrix and element e of
+// every lane lies in column e: one lane operation is one quarter-round step
+// on all four columns (and, after the lanes are turned, on all four rows).
+#ifndef VARDHASH_SCRYPT_ROMIX_VECTOR_H
+#define VARDHASH_SCRYPT_ROMIX_VECTOR_H
+
+#include <cstdint>
+
+#include "scrypt/cpu_features.h"
+
+#if VARDHASH_CPU_X86
+
+// word_order_vector: converts count consecutive 64-byte sub-blocks at block
+// between the natural word order and the vector layout, in place, by the
+// six swaps 1<->5, 2<->10, 3<->15, 4<->12, 7<->11, 9<->13. Positions 0, 6,
+// 8 and 14 stay, so the ROMix index word reads the same in both layouts;
+// the step is its own inverse. No alignment is needed.
+void word_order_vector(uint8_t* block, uint32_t count);
+
+// blockmix_vector: writes scryptBlockMix(in XOR mix) to out, or
+// scryptBlockMix(in) when mix is null, with in, mix and out scrypt blocks
+// of 128·r bytes (r >= 1) in the vector layout. All three must be 16-byte
+// aligned: it moves data with aligned 128-bit loads and stores. out must not
+// overlap in or mix; in and mix may be the same block. Needs SSE2.
+void blockmix_vector(uint8_t* out, const uint8_t* in, const uint8_t* mix,
+                     uint32_t r);
+
+// romix_vector: a RomixRoutine (contract in scrypt/romix.h): B in the
+// natural order on entry and on return; Y and V are left in the vector
+// layout. Needs SSE2 and 16-byte alignment of B, Y and V.
+void romix_vector(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r);
+
+#endif  // VARDHASH_CPU_X86
+
+#endif  // VARDHASH_SCRYPT_ROMIX_VECTOR_H

@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the 64-bit Windows program under wine.
+
+Every case starts vardhash.exe through the test launcher on an exact raw
+command line (so quotes and spaces reach GetCommandLineA untouched) and
+compares the whole standard output and the exit code with what is expected.
+Output keys are computed independently with OpenSSL's scrypt (hashlib), and
+the elapsed-time value, the one line that differs from run to run, is
+masked. A probe program checks the engine's fatal path (standard error and
+exit code through the C runtime). With --native, a few command lines are also run on the native Linux
+program and its output is compared byte for byte with the Windows one.
+
+    wine_cases.py --build build/win64 [--native build/release/vardhash]
+"""
+
+import argparse
+import dataclasses
+import hashlib
+import os
+import re
+import subprocess
+import sys
+from pathlib import Path
+from typing import Callable, Optional
+
+ROOT = Path(__file__).resolve().parents[2]
+USAGE = (ROOT / "resources" / "usage.txt").read_bytes()
+PROMPT = b"\r\n ... press ENTER to exit.\r\n"
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver64"
+CASE_TIMEOUT = 120
+
+SALT_UPPER = b"00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff"
+
+ERROR_LENGTH = (b"\r\nVardhash Error: Please shorten the length of the "
+                b"function's parameters.\r\n")
+ERROR_DOUBLE_QUOTE = b"Vardhash Error: No matching closing double-quote\r\n"
+ERROR_SINGLE_QUOTE = b"Vardhash Error: No matching closing single-quote\r\n"
+ERROR_SALT = b"\r\nVardhash Error: Only ONE salt string is permitted.\r\n"
+ERROR_COUNT = (b"\r\nVardhash Error: Only ONE Iteration *or* Duration may be "
+               b"specified.\r\n")
+ERROR_PASSWORD = (b"\r\nVardhash Error: Only ONE password string may be "
+                  b"provided.\r\n")
+
+ELAPSED = re.compile(rb"   Elapsed: ([0-9]{1,3}(?:,[0-9]{3})*)\.([0-9]{3}) seconds\r\n")
+RUN_COUNT = re.compile(rb"\r\nIterations: ([0-9,]+)\r\n   Elapsed: ")
+
+
+# --- The derivation, computed with OpenSSL's scrypt -------------------------
+
+_chains: dict = {}
+
+
+def derived_key(password: bytes, salt: bytes, runs: int) -> bytes:
+    """D1 xor ... xor Dn, where D1 = scrypt(P, S) and each later run is
+    salted with the previous run's output (N 512, r 256, p 1, 32 bytes)."""
+    chain = _chains.setdefault((password, salt), [])
+    while len(chain) < runs:
+        previous = chain[-1] if chain else salt
+        chain.append(hashlib.scrypt(password, salt=previous, n=512, r=256,
+                                    p=1, dklen=32, maxmem=64 << 20))
+    key = bytes(32)
+    for output in chain[:runs]:
+        key = bytes(a ^ b for a, b in zip(key, output))
+    return key
+
+
+def grouped(value: int) -> bytes:
+    return f"{value:,}".encode()
+
+
+def report(password: bytes, salt_hex: Optional[bytes], count: Optional[int],
+           seconds: Optional[int], runs: int) -> bytes:
+    """The report as the program writes it, with the elapsed value masked."""
+    salt = bytes.fromhex(salt_hex.decode()) if salt_hex else b""
+    lines = [b"",
+             b"  Password: " + (password or b"<null>"),
+             b"      Salt: " + (salt.hex().encode() if salt_hex else b"<null>")]
+    if count is not None:
+        lines.append(b"Iterations: " + grouped(count))
+    else:
+        lines.append(b"  Duration: " + grouped(seconds) + b" seconds")
+    lines += [b"",
+              b"Output Key: " + derived_key(password, salt, runs).hex().encode(),
+              b"Iterations: " + grouped(runs),
+              b"   Elapsed: #.### seconds"]
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def mask_elapsed(output: bytes) -> bytes:
+    return ELAPSED.sub(b"   Elapsed: #.### seconds\r\n", output)
+
+
+def elapsed_ms(output: bytes) -> int:
+    found = ELAPSED.search(output)
+    return int(found.group(1).replace(b",", b"")) * 1000 + int(found.group(2)) if found else -1
+
+
+def reported_runs(output: bytes) -> int:
+    found = RUN_COUNT.search(output)
+    return int(found.group(1).replace(b",", b"")) if found else 0
+
+
+# --- The cases ---------------------------------------------------------------
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    line: bytes                            # the raw command line
+    expected: Callable[[bytes], bytes]     # actual output -> expected output
+    code: int
+    min_elapsed_ms: int = 0
+
+
+def fixed(text: bytes) -> Callable[[bytes], bytes]:
+    return lambda _output: text
+
+
+def iterations(count: int, password: bytes = b"",
+               salt_hex: Optional[bytes] = None) -> Callable[[bytes], bytes]:
+    return lambda _output: report(password, salt_hex, count, None, count)
+
+
+def without_parameters() -> Callable[[bytes], bytes]:
+    """Usage text, a 5-second run of however many runs it made, the prompt."""
+    return lambda output: (USAGE + report(b"", None, None, 5, reported_runs(output))
+                           + PROMPT)
+
+
+LONG_LINE_HEAD = b"vardhash.exe 1i "
+
+
+def padded_line(total: int) -> bytes:
+    """A valid line of total bytes: one iteration and a long password."""
+    return LONG_LINE_HEAD + b"p" * (total - len(LONG_LINE_HEAD))
+
+
+CASES = [
+    # Start without parameters: the usage text comes from the resource, the
+    # console read fails on a redirected standard input, exit code 0.
+    Case("no parameters", b"vardhash.exe", without_parameters(), 0, 5000),
+    Case("program name with an unclosed quote takes the whole line",
+         b'"C:\\Program Files\\vardhash.exe 1i', without_parameters(), 0, 5000),
+
+    # The program name as Windows shells write it.
+    Case("quoted program name holding a space",
+         b'"C:\\Program Files\\vardhash.exe" 1i', iterations(1), 0),
+    Case("text after the name's closing quote belongs to the name",
+         b'"vardhash.exe"-x 2i', iterations(2), 0),
+    Case("a line beginning with a space has an empty program name",
+         b" vardhash.exe 1i", iterations(1, b"vardhash.exe"), 0),
+    Case("spaces after the name only", b"vardhash.exe    1i  ", iterations(1), 0),
+
+    # Quoted and unquoted tokens.
+    Case("double-quoted password holding a space and a single quote",
+         b"vardhash.exe \"it's a pass\" 1i", iterations(1, b"it's a pass"), 0),
+    Case("single-quoted password holding double quotes",
+         b"vardhash.exe 'say \"hi\"' 1i", iterations(1, b'say "hi"'), 0),
+    Case("double quote inside an unquoted token is ordinary",
+         b'vardhash.exe ab"c 1i', iterations(1, b'ab"c'), 0),
+    Case("quotes decide where a token ends, not its kind; empty password",
+         b"vardhash.exe '2i' \"\"", iterations(2), 0),
+    Case("a tab does not separate tokens", b"vardhash.exe 1i\t5s", iterations(1), 0),
+    Case("salt in upper case is shown in lower case",
+         b"vardhash.exe " + SALT_UPPER + b" pw 1i",
+         iterations(1, b"pw", SALT_UPPER), 0),
+    Case("a closing quote followed by text starts the next token",
+         b'vardhash.exe "abc"def', fixed(ERROR_PASSWORD), 1),
+    Case("unclosed double quote", b'vardhash.exe 1i "abc', fixed(ERROR_DOUBLE_QUOTE), 1),
+    Case("unclosed double quote as the last character",
+         b'vardhash.exe "', fixed(ERROR_DOUBLE_QUOTE), 1),
+    Case("unclosed single quote", b"vardhash.exe 'abc", fixed(ERROR_SINGLE_QUOTE), 1),
+
+    # The 300-byte limit counts the whole raw line, program name included.
+    Case("line of exactly 300 bytes", padded_line(300),
+         iterations(1, padded_line(300)[len(LONG_LINE_HEAD):]), 0),
+    Case("line of 301 bytes", padded_line(301), fixed(ERROR_LENGTH), 1),
+
+    # One of each kind.
+    Case("two salts", b"vardhash.exe " + SALT_UPPER + b" " + SALT_UPPER.lower(),
+         fixed(ERROR_SALT), 1),
+    Case("iteration count after a duration", b"vardhash.exe 5s 10i", fixed(ERROR_COUNT), 1),
+    Case("two passwords", b"vardhash.exe one two", fixed(ERROR_PASSWORD), 1),
+]
+
+# Argument vectors run on both the native and the Windows program.
+NATIVE_COMPARISONS = [
+    ["1i"],
+    ["pass word", "2i", SALT_UPPER.decode()],
+    ["5s", "10i"],
+]
+
+
+# --- Running under wine ------------------------------------------------------
+
+def windows_path(path: Path) -> str:
+    return "Z:" + str(path.resolve()).replace("/", "\\")
+
+
+class Wine:
+    """A wine prefix of the tests' own under the build directory, with a
+    persistent wineserver that stops when the tests are done."""
+
+    def __init__(self, build: Path):
+        prefix = build / "wineprefix"
+        prefix.mkdir(exist_ok=True)
+        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env.setdefault("HOME", str(build))
+        self.env.pop("DISPLAY", None)
+        # Persistent, so each case does not pay for a server start; should
+        # the tests die before stop(), it leaves a minute after the last run.
+        # A server left running for this prefix is simply used.
+        subprocess.run([WINESERVER, "-p60"], env=self.env, stdin=subprocess.DEVNULL)
+        # The first program run in a new prefix sets it up; do that once here.
+        subprocess.run([WINE, "wineboot.exe", "--init"], env=self.env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+
+    def run(self, argv: list) -> subprocess.CompletedProcess:
+        return subprocess.run([WINE] + argv, env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=CASE_TIMEOUT)
+
+    def stop(self) -> None:
+        subprocess.run([WINESERVER, "-k"], env=self.env, stdin=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+
+def show(label: str, data: bytes) -> None:
+    print(f"    {label}: {data!r}")
+
+
+def show_difference(expected: bytes, actual: bytes) -> None:
+    """Where two outputs part, with some context; long outputs (the usage
+    text) are unreadable whole."""
+    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
+              min(len(expected), len(actual)))
+    start = max(0, at - 40)
+    print(f"    {len(expected)} bytes expected, {len(actual)} written; "
+          f"first difference at byte {at}")
+    show("expected", expected[start:at + 80])
+    show("actual  ", actual[start:at + 80])
+
+
+def run_case(wine: Wine, launcher: Path, program: Path, case: Case) -> bool:
+    result = wine.run([str(launcher), windows_path(program), case.line.hex()])
+    actual = result.stdout
+    expected = mask_elapsed(case.expected(actual))
+    failures = []
+    if mask_elapsed(actual) != expected:
+        failures.append("standard output differs")
+    if result.returncode != case.code:
+        failures.append(f"exit code {result.returncode}, expected {case.code}")
+    if case.min_elapsed_ms and elapsed_ms(actual) < case.min_elapsed_ms:
+        failures.append(f"elapsed {elapsed_ms(actual)} ms, expected at least "
+                        f"{case.min_elapsed_ms}")
+    if not failures:
+        print(f"ok    {case.name}")
+        return True
+    print(f"FAIL  {case.name}: {'; '.join(failures)}")
+    show("line", case.line)
+    show_difference(expected, mask_elapsed(actual))
+    if result.stderr:
+        show("stderr", result.stderr)
+    return False
+
+
+def check_engine_fatal_path(wine: Wine, probe: Path) -> bool:
+    """The engine's fatal errors go through the C runtime: its message on
+    standard error, where the runtime's text mode ends the line in CR LF,
+    and exit code 1."""
+    result = wine.run([str(probe)])
+    expected = (b"scrypt: not enough address space on this CPU to allocate "
+                b"required memory\r\n")
+    good = (result.stderr == expected and result.stdout == b""
+            and result.returncode == 1)
+    print(f"{'ok   ' if good else 'FAIL '} engine fatal error on standard error")
+    if not good:
+        print(f"    exit code {result.returncode}")
+        show("stdout", result.stdout)
+        show("stderr", result.stderr)
+    return good
+
+
+def compare_with_native(wine: Wine, program: Path, native: Path, args: list) -> bool:
+    windows = wine.run([str(program)] + args)
+    linux = subprocess.run([str(native)] + args, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=CASE_TIMEOUT)
+    same = (mask_elapsed(windows.stdout) == mask_elapsed(linux.stdout)
+            and windows.returncode == linux.returncode)
+    print(f"{'ok   ' if same else 'FAIL '} native and Windows agree on {args}")
+    if not same:
+        print(f"    exit codes: native {linux.returncode}, Windows {windows.returncode}")
+        show_difference(mask_elapsed(linux.stdout), mask_elapsed(windows.stdout))
+    return same
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", type=Path, required=True,
+                        help="the win64 build directory")
+    parser.add_argument("--native", type=Path,
+                        help="the native program, to compare outputs with")
+    options = parser.parse_args()
+    build = options.build.resolve()
+    program = build / "vardhash.exe"
+    launcher = build / "tests" / "windows" / "launcher.exe"
+
+    wine = Wine(build)
+    try:
+        passed = [run_case(wine, launcher, program, case) for case in CASES]
+        passed.append(check_engine_fatal_path(
+            wine, build / "tests" / "windows" / "engine_fatal.exe"))
+        if options.native:
+            passed += [compare_with_native(wine, program, options.native, args)
+                       for args in NATIVE_COMPARISONS]
+    finally:
+        wine.stop()
+    print(f"{passed.count(True)} of {len(passed)} Windows cases passed")
+    return 0 if all(passed) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

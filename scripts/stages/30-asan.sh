@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The whole unit suite and the program tests under AddressSanitizer (with
+# its leak check) and UndefinedBehaviorSanitizer; the first finding of
+# either fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+export ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+cmake --preset asan
+cmake --build --preset asan -j2
+ctest --preset asan -LE large -j2

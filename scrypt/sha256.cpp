@@ -3,7 +3,9 @@
 #include <bit>
 #include <cstring>
 
+#include "scrypt/cpu_features.h"
 #include "scrypt/endian.h"
+#include "scrypt/sha256_compress_forms.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ void sha256_init(Sha256State* st) {
   st->buffer_len = 0;
 }
 
-void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n) {
+void sha256_compress_portable(Sha256State* st, const uint8_t* blocks, uint32_t n) {
   // The working variables are loaded once per call; after each block they
   // equal h again and carry on into the next one.
   uint32_t v[8];
@@ -87,6 +89,30 @@ void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n) {
     for (int i = 0; i < 8; ++i) st->h[i] = v[i] += st->h[i];
     st->bit_count += 512;
   }
+}
+
+bool sha256_shani_runs_here() {
+  constexpr uint32_t kLeaf7EbxSha = 1u << 29;
+  constexpr uint32_t kLeaf1EcxSse41 = 1u << 19;
+  if (cpuid_available() == 0) return false;  // also every non-x86 build
+  if (cpuid_query(0).eax < 7) return false;
+  return (cpuid_query(7).ebx & kLeaf7EbxSha) != 0 &&
+         (cpuid_query(1).ecx & kLeaf1EcxSse41) != 0;
+}
+
+Sha256CompressRoutine sha256_compress_form_here() {
+  if constexpr (VARDHASH_CPU_X86) {
+    if (sha256_shani_runs_here()) return sha256_compress_shani;
+  }
+  return sha256_compress_portable;
+}
+
+void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n) {
+  // The processor is asked once, at the first call; after that a call costs
+  // one indirect jump. Both forms give the same bytes, so which one a
+  // process settles on affects its speed only.
+  static const Sha256CompressRoutine compress = sha256_compress_form_here();
+  compress(st, blocks, n);
 }
 
 void sha256_update(Sha256State* st, const uint8_t* data, uint32_t len) {

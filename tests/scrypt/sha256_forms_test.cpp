@@ -1,5 +1,5 @@
 // Each form of SHA-256 compression run directly, not through the choice
-// sha256_compress makes: on FIPS 180-4's example messages (padded here, so
+// sha256_compress makes: on FIPS 180-4's example messages and the padding boundaries (padded here, so
 // that the forms alone do the hashing) and against each other on seeded
 // random runs of blocks, from random chaining values. Forms the processor
 // lacks are skipped with a message, never run.
@@ -16,6 +16,7 @@
 #include "scrypt/sha256.h"
 #include "scrypt/sha256_compress_forms.h"
 #include "tests/scrypt/bytes.h"
+#include "tests/scrypt/sha256_digest_cases.h"
 
 namespace {
 
@@ -67,30 +68,11 @@ std::vector<uint8_t> DigestWith(Sha256CompressRoutine compress, const std::strin
   return digest;
 }
 
-struct Vector {
-  const char* name;
-  std::string message;
-  const char* digest;
-};
-
-// FIPS 180-4's example messages (NIST's SHA-256 example documents).
-const Vector kVectors[] = {
-    {"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-    {"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-    {"448_bits", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-     "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-    {"896_bits",
-     "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
-     "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
-    {"million_a", std::string(1000000, 'a'),
-     "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-};
-
 TEST(Sha256Forms, EachFormGivesThePublishedDigests) {
   for (const Form& form : Forms()) {
     SKIP_UNLESS_RUNS(form);
-    for (const Vector& v : kVectors)
-      EXPECT_EQ(DigestWith(form.compress, v.message), Hex(v.digest)) << form.name << ": " << v.name;
+    for (const DigestCase& c : kDigestCases)
+      EXPECT_EQ(DigestWith(form.compress, c.message), Hex(c.digest)) << form.name << ": " << c.name;
   }
 }
 

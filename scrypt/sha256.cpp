@@ -3,24 +3,11 @@
 #include <bit>
 #include <cstring>
 
+#include "scrypt/cpu_features.h"
 #include "scrypt/endian.h"
+#include "scrypt/sha256_compress_forms.h"
 
 namespace {
-
-// FIPS 180-4 section 4.2.2: the first 32 bits of the fractional parts of
-// the cube roots of the first 64 primes.
-constexpr uint32_t kRoundConstants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1,
-    0x923f82a4, 0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3,
-    0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786,
-    0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147,
-    0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13,
-    0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-    0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a,
-    0x5b9cca4f, 0x682e6ff3, 0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208,
-    0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 // FIPS 180-4 section 5.3.3: the initial hash value H(0).
 constexpr uint32_t kInitialHash[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372,
@@ -63,7 +50,7 @@ void sha256_init(Sha256State* st) {
   st->buffer_len = 0;
 }
 
-void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n) {
+void sha256_compress_portable(Sha256State* st, const uint8_t* blocks, uint32_t n) {
   // The working variables are loaded once per call; after each block they
   // equal h again and carry on into the next one.
   uint32_t v[8];
@@ -73,7 +60,7 @@ void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n) {
     expand_schedule(w, blocks);
     for (int t = 0; t < 64; ++t) {
       const uint32_t t1 = v[7] + big_sigma1(v[4]) + choose(v[4], v[5], v[6]) +
-                          kRoundConstants[t] + w[t];
+                          kSha256RoundConstants[t] + w[t];
       const uint32_t t2 = big_sigma0(v[0]) + majority(v[0], v[1], v[2]);
       v[7] = v[6];
       v[6] = v[5];
@@ -87,6 +74,30 @@ void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n) {
     for (int i = 0; i < 8; ++i) st->h[i] = v[i] += st->h[i];
     st->bit_count += 512;
   }
+}
+
+bool sha256_shani_runs_here() {
+  constexpr uint32_t kLeaf7EbxSha = 1u << 29;
+  constexpr uint32_t kLeaf1EcxSse41 = 1u << 19;
+  if (cpuid_available() == 0) return false;  // also every non-x86 build
+  if (cpuid_query(0).eax < 7) return false;
+  return (cpuid_query(7).ebx & kLeaf7EbxSha) != 0 &&
+         (cpuid_query(1).ecx & kLeaf1EcxSse41) != 0;
+}
+
+Sha256CompressRoutine sha256_compress_form_here() {
+  if constexpr (VARDHASH_CPU_X86) {
+    if (sha256_shani_runs_here()) return sha256_compress_shani;
+  }
+  return sha256_compress_portable;
+}
+
+void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n) {
+  // The processor is asked once, at the first call; after that a call costs
+  // one indirect jump. Both forms give the same bytes, so which one a
+  // process settles on affects its speed only.
+  static const Sha256CompressRoutine compress = sha256_compress_form_here();
+  compress(st, blocks, n);
 }
 
 void sha256_update(Sha256State* st, const uint8_t* data, uint32_t len) {

@@ -11,41 +11,46 @@ cd "$(dirname "$0")/../.."
 # native build checks the same derivation against OpenSSL's scrypt.
 readonly KEY_1I=a8ea62a6e1bfd20e4275011595307aa302645c1801600ef5cd79bf9d884d911c
 readonly BUILD=build/linux32
-# The vector ROMix in each of its instruction-set forms (romix_vector.cpp,
-# romix_vector_avx.cpp, romix_vector_avx512.cpp).
-readonly VECTOR_OBJECTS=$BUILD/scrypt/CMakeFiles/vardhash_scrypt.dir/romix_vector
-is_vector_object() { [[ "$1" == "$VECTOR_OBJECTS"*.cpp.o ]]; }
+# The objects built for an x86 extension, run only where the processor
+# reports it: the vector ROMix in each of its instruction-set forms
+# (romix_vector.cpp, romix_vector_avx512.cpp) and SHA-256 compression on the
+# SHA extensions (sha256_compress_shani.cpp).
+readonly SCRYPT_OBJECTS=$BUILD/scrypt/CMakeFiles/vardhash_scrypt.dir
+extension_objects() {
+  ls "$SCRYPT_OBJECTS"/romix_vector*.cpp.o "$SCRYPT_OBJECTS"/sha256_compress_shani.cpp.o
+}
+is_extension_object() { extension_objects | grep -qxF "$1"; }
 
 cmake --preset linux32
 cmake --build --preset linux32 -j2
 
 # qemu runs SSE2 instructions even on its Pentium III model, so the runs
-# below cannot show that nothing but the vector ROMix needs SSE2: the
+# below cannot show that nothing but the extension objects needs SSE2: the
 # object code does. No other object may touch an XMM register, and no
-# function of the vector file that other files may define as well (the
+# function of an extension object that other files may define as well (the
 # inline functions of shared headers, emitted as weak symbols) may be an
-# SSE2 copy, which the linker could pick for the portable path. (The ROMix
+# SSE copy, which the linker could pick for the portable path. (The ROMix
 # loop instantiated for the vector variant names blockmix_vector in its
-# symbol and exists only here.)
+# symbol and exists only there.)
 check_sse2_confined() {
-  local object symbol vector_object
+  local object symbol extension_object
   while IFS= read -r object; do
-    is_vector_object "$object" && continue
+    is_extension_object "$object" && continue
     if i686-linux-gnu-objdump -d "$object" | grep -q '%xmm'; then
-      echo "SSE code outside the vector ROMix: $object"
+      echo "SSE code outside the extension objects: $object"
       return 1
     fi
   done < <(find "$BUILD" -name '*.o')
-  for vector_object in "$VECTOR_OBJECTS"*.cpp.o; do
+  while IFS= read -r extension_object; do
     while IFS= read -r symbol; do
       [[ "$symbol" == *blockmix_vector* ]] && continue
-      if i686-linux-gnu-objdump -d --disassemble="$symbol" "$vector_object" | grep -q '%xmm'; then
-        echo "weak symbol compiled for SSE2 in the vector ROMix: $symbol ($vector_object)"
+      if i686-linux-gnu-objdump -d --disassemble="$symbol" "$extension_object" | grep -q '%xmm'; then
+        echo "weak symbol compiled for SSE in an extension object: $symbol ($extension_object)"
         return 1
       fi
-    done < <(i686-linux-gnu-nm --defined-only "$vector_object" | awk '$2 ~ /^[WVuw]$/ { print $3 }')
-  done
-  echo "SSE2 code confined to the vector ROMix"
+    done < <(i686-linux-gnu-nm --defined-only "$extension_object" | awk '$2 ~ /^[WVuw]$/ { print $3 }')
+  done < <(extension_objects)
+  echo "SSE code confined to the vector ROMix and the SHA-extension compression"
 }
 check_sse2_confined
 

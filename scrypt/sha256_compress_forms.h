@@ -1,0 +1,56 @@
+// The forms of SHA-256 compression behind sha256_compress: the portable one,
+// built everywhere, and one on the x86 SHA extensions, built only for x86.
+// sha256_compress runs the fastest form this processor offers; every form
+// produces the same chaining value, so the choice changes speed only.
+//
+// Every form has sha256_compress's contract: n whole 64-byte blocks at
+// blocks (no alignment needed, n = 0 does nothing), h updated in place as
+// native integers, 512 added to bit_count per block. blocks may not
+// overlap *st. Nothing is wiped: the schedule and working variables are
+// locals, as in the streaming context they serve.
+#ifndef VARDHASH_SCRYPT_SHA256_COMPRESS_FORMS_H
+#define VARDHASH_SCRYPT_SHA256_COMPRESS_FORMS_H
+
+#include <cstdint>
+
+#include "scrypt/sha256.h"
+
+// FIPS 180-4 section 4.2.2: the first 32 bits of the fractional parts of
+// the cube roots of the first 64 primes; one read-only table for every form.
+inline constexpr uint32_t kSha256RoundConstants[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1,
+    0x923f82a4, 0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3,
+    0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786,
+    0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147,
+    0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13,
+    0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
+    0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a,
+    0x5b9cca4f, 0x682e6ff3, 0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208,
+    0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+using Sha256CompressRoutine = void (*)(Sha256State* st, const uint8_t* blocks, uint32_t n);
+
+// sha256_compress_portable: FIPS 180-4 section 6.2.2 on 32-bit integers;
+// runs on every processor.
+void sha256_compress_portable(Sha256State* st, const uint8_t* blocks, uint32_t n);
+
+// sha256_compress_shani: the rounds and the message schedule on the SHA
+// extensions (sha256rnds2, sha256msg1, sha256msg2), with SSE4.1 shuffles
+// and blends to move h in and out of their register layout. Defined only
+// in x86 builds (VARDHASH_CPU_X86), and may run only where
+// sha256_shani_runs_here() is true.
+void sha256_compress_shani(Sha256State* st, const uint8_t* blocks, uint32_t n);
+
+// sha256_shani_runs_here: true when the processor reports the SHA
+// extensions (CPUID leaf 7 EBX bit 29) and SSE4.1 (leaf 1 ECX bit 19).
+// Always false in builds for other processors, which have no CPUID. Asks
+// the processor on every call.
+bool sha256_shani_runs_here();
+
+// sha256_compress_form_here: the routine sha256_compress runs on this
+// processor, sha256_compress_shani where it runs, else the portable one.
+Sha256CompressRoutine sha256_compress_form_here();
+
+#endif  // VARDHASH_SCRYPT_SHA256_COMPRESS_FORMS_H

@@ -1,0 +1,119 @@
+// Each form of SHA-256 compression run directly, not through the choice
+// sha256_compress makes: on FIPS 180-4's example messages and the padding boundaries (padded here, so
+// that the forms alone do the hashing) and against each other on seeded
+// random runs of blocks, from random chaining values. Forms the processor
+// lacks are skipped with a message, never run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scrypt/cpu_features.h"
+#include "scrypt/sha256.h"
+#include "scrypt/sha256_compress_forms.h"
+#include "tests/scrypt/bytes.h"
+#include "tests/scrypt/sha256_digest_cases.h"
+
+namespace {
+
+// Replays as is: the seed is fixed, and the tests that use it print it.
+constexpr uint32_t kSeed = 0x5a256c01;
+
+struct Form {
+  const char* name;
+  Sha256CompressRoutine compress;  // null: not built for this processor
+  bool runs_here;
+};
+
+std::vector<Form> Forms() {
+  std::vector<Form> forms = {{"portable", sha256_compress_portable, true}};
+  if constexpr (VARDHASH_CPU_X86)
+    forms.push_back({"shani", sha256_compress_shani, sha256_shani_runs_here()});
+  else
+    forms.push_back({"shani", nullptr, false});
+  return forms;
+}
+
+// Skips the calling test, with a message, for a form that cannot run here.
+#define SKIP_UNLESS_RUNS(form)                                                \
+  if (!(form).runs_here) {                                                    \
+    std::printf("form %s: not on this processor, skipped\n", (form).name);   \
+    continue;                                                                 \
+  }
+
+// The message padded to whole blocks as FIPS 180-4 section 5.1.1 pads it:
+// 0x80, zeros to 56 mod 64, the length in bits big-endian.
+std::vector<uint8_t> Padded(const std::string& message) {
+  std::vector<uint8_t> blocks(message.begin(), message.end());
+  const uint64_t bits = 8 * uint64_t{message.size()};
+  blocks.push_back(0x80);
+  while (blocks.size() % 64 != 56) blocks.push_back(0);
+  for (int shift = 56; shift >= 0; shift -= 8) blocks.push_back(static_cast<uint8_t>(bits >> shift));
+  return blocks;
+}
+
+std::vector<uint8_t> DigestWith(Sha256CompressRoutine compress, const std::string& message) {
+  const std::vector<uint8_t> blocks = Padded(message);
+  Sha256State st;
+  sha256_init(&st);
+  compress(&st, blocks.data(), static_cast<uint32_t>(blocks.size() / 64));
+  EXPECT_EQ(st.bit_count, 8 * uint64_t{blocks.size()});
+  std::vector<uint8_t> digest;
+  for (uint32_t word : st.h)
+    for (int shift = 24; shift >= 0; shift -= 8) digest.push_back(static_cast<uint8_t>(word >> shift));
+  return digest;
+}
+
+TEST(Sha256Forms, EachFormGivesThePublishedDigests) {
+  for (const Form& form : Forms()) {
+    SKIP_UNLESS_RUNS(form);
+    for (const DigestCase& c : kDigestCases)
+      EXPECT_EQ(DigestWith(form.compress, c.message), Hex(c.digest)) << form.name << ": " << c.name;
+  }
+}
+
+// Random chaining values, block counts 0..9 in one call and blocks at odd
+// addresses: every form must leave the same h and bit_count as the portable
+// one, which the published digests above pin down.
+TEST(Sha256Forms, FormsAgreeOnRandomRunsOfBlocks) {
+  std::printf("seed %#x\n", kSeed);
+  RecordProperty("seed", std::to_string(kSeed));
+  std::mt19937 rng(kSeed);
+  for (int trial = 0; trial < 200; ++trial) {
+    const uint32_t n = static_cast<uint32_t>(trial % 10);
+    const size_t offset = rng() % 16;  // the forms may not assume alignment
+    const std::vector<uint8_t> buffer = RandomBytes(rng, offset + 64 * size_t{n});
+    Sha256State start;
+    sha256_init(&start);
+    for (uint32_t& word : start.h) word = static_cast<uint32_t>(rng());
+    start.bit_count = uint64_t{rng()} << 32 | rng();  // carries into the upper half too
+
+    Sha256State expected = start;
+    sha256_compress_portable(&expected, buffer.data() + offset, n);
+    EXPECT_EQ(expected.bit_count, start.bit_count + 512 * uint64_t{n});
+    for (const Form& form : Forms()) {
+      SKIP_UNLESS_RUNS(form);
+      Sha256State st = start;
+      form.compress(&st, buffer.data() + offset, n);
+      EXPECT_EQ(std::memcmp(st.h, expected.h, sizeof st.h), 0)
+          << form.name << ", trial " << trial << ", " << n << " blocks, seed " << kSeed;
+      EXPECT_EQ(st.bit_count, expected.bit_count) << form.name << ", trial " << trial;
+    }
+  }
+}
+
+// sha256_compress itself runs the form chosen for this processor, which
+// must be the SHA-extension one wherever that runs.
+TEST(Sha256Forms, CompressRunsTheFastestFormHere) {
+  const Sha256CompressRoutine expected =
+      sha256_shani_runs_here() ? Forms()[1].compress : sha256_compress_portable;
+  EXPECT_EQ(sha256_compress_form_here(), expected);
+  std::printf("sha256_compress runs the %s form\n",
+              expected == sha256_compress_portable ? "portable" : "shani");
+}
+
+}  // namespace

@@ -12,6 +12,35 @@
 
 #include "scrypt/endian.h"
 
+// prefetch_sub_block, prefetch_sub_block_for_write: ask the processor to
+// start loading a sub-block that is read, or written, soon. Only hints: they
+// compile to nothing where the compiler has no such builtin, and never fault.
+inline void prefetch_sub_block(const uint8_t* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
+inline void prefetch_sub_block_for_write(uint8_t* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p, 1);
+#else
+  static_cast<void>(p);
+#endif
+}
+
+
+// How many sub-blocks ahead BlockMix asks for the table. With mix, the table
+// entry is at a random index of a table larger than the caches, read once
+// front to back; without mix, BlockMix fills the next table entry, and every
+// store to a line not yet in cache holds up the stores behind it (16 of them
+// a sub-block in the portable form). The processor's own prefetcher stops at
+// each 4 KiB page and needs a few misses to start again. Asking 8 sub-blocks
+// ahead took the portable ROMix from about 1.13 to 1.09 times its pure
+// compute time; 4 did as well, 16 or 32 no better.
+inline constexpr size_t kTablePrefetchAhead = 8;
+
 // BlockMixRoutine(out, in, mix, r): writes scryptBlockMix(in XOR mix) to out,
 // or scryptBlockMix(in) when mix is null, all blocks in the variant's word
 // layout. out must not overlap in or mix.
@@ -45,6 +74,11 @@ inline void blockmix_loop(uint8_t* out, const uint8_t* in, const uint8_t* mix,
   const size_t count = 2 * size_t{r};
   auto at = [](const uint8_t* block, size_t k) { return block + 64 * k; };
 
+  // The table entry's index has only just been computed: ask for its first
+  // sub-blocks before the first one is needed, and keep asking ahead below.
+  if constexpr (kWithMix)
+    for (size_t k = 0; k < kTablePrefetchAhead && k < count; ++k) prefetch_sub_block(at(mix, k));
+
   // 1. X = B_{2r-1}
   State x;
   x.template xor_sub_block<kWithMix>(at(in, count - 1),
@@ -55,6 +89,12 @@ inline void blockmix_loop(uint8_t* out, const uint8_t* in, const uint8_t* mix,
   //    the first half of out, odd i in the second.
   size_t half = 0;
   for (size_t i = 0; i < count; ++i) {
+    const size_t ahead = i + kTablePrefetchAhead;
+    if constexpr (kWithMix) {
+      if (ahead < count) prefetch_sub_block(at(mix, ahead));
+    } else {
+      if (ahead < count) prefetch_sub_block_for_write(out + 64 * (ahead / 2 + (ahead % 2) * r));
+    }
     x.template xor_salsa20_8<kWithMix>(at(in, i), kWithMix ? at(mix, i) : nullptr);
     x.store(out + 64 * (i / 2 + half));
     half ^= r;

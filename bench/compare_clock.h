@@ -46,6 +46,11 @@ inline double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// least: the smallest value; 0 for no values.
+inline double least(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
 // Samples: the spans of one contender over the rounds, per iteration.
 struct Samples {
   std::vector<double> cpu_ms;
@@ -55,6 +60,7 @@ struct Samples {
     wall_ms.push_back(span.wall_ms / per);
   }
   Span median_span() const { return Span{median(cpu_ms), median(wall_ms)}; }
+  Span least_span() const { return Span{least(cpu_ms), least(wall_ms)}; }
 };
 
 #endif  // VARDHASH_BENCH_COMPARE_CLOCK_H

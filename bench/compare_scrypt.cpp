@@ -7,8 +7,10 @@
 // key (the program's report too, when PROGRAM, the path of the built
 // vardhash, is given); then the contenders, the floors of the ROMix
 // routines and the program runs take turns over R rounds, each round in a
-// rotated order, and the table shows medians per iteration. Exit code 0
-// when every key agreed, 1 when one did not, 2 for a bad command line.
+// rotated order, and the table shows each one's least and median time per
+// iteration, with ratios on the least (see bench/compare_report.h). Exit
+// code 0 when every key agreed, 1 when one did not, 2 for a bad command
+// line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,10 +130,14 @@ int main(int argc, char** argv) {
                        run_romix_alone(m->romix, options.iterations);
                        report.add_romix(*m, watch.elapsed());
                      }});
+  // A floor runs as many iterations' cores as a chain or a ROMix item
+  // runs iterations: on a shared machine the chance that a measurement is
+  // slowed by other work grows with its length, so every ratio is formed
+  // between spans of the same length.
   for (const Floor& floor : floors)
     items.push_back({floor.name, [&, f = &floor] {
                        const Stopwatch watch;
-                       const uint32_t word = f->run(kCoresPerIteration);
+                       const uint32_t word = f->run(kCoresPerIteration * options.iterations);
                        report.add_floor(f->name, word, watch.elapsed());
                      }});
   if (!options.program.empty())

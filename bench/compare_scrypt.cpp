@@ -11,6 +11,8 @@
 // iteration, with ratios on the least (see bench/compare_report.h). Exit
 // code 0 when every key agreed, 1 when one did not, 2 for a bad command
 // line.
+#include <sched.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,21 @@ bool keys_agree(const std::vector<Contender>& contenders, const Options& options
   return agree;
 }
 
+// pin_to_this_cpu: keeps this process, and every program run it spawns,
+// on the processor it is running on now. Left free, the spawned program
+// ran on the other processor of this 2-core machine and its iterations
+// took 5% to 25% longer than the same code in this process, and varied as
+// much from run to run; on one processor both agree within 2%. Returns
+// the processor's number, or -1 when it could not pin.
+int pin_to_this_cpu() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return -1;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(static_cast<size_t>(cpu), &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
+}
+
 // One timed item of a round: its name and what runs it.
 struct Item {
   std::string name;
@@ -93,6 +110,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: compare_scrypt [--iterations K] [--rounds R] [PROGRAM]\n");
     return 2;
   }
+
+  const int cpu = pin_to_this_cpu();
+  if (cpu >= 0)
+    std::printf("Pinned to processor %d, with the program runs it spawns.\n\n", cpu);
+  else
+    std::printf("Not pinned to one processor: figures may vary more.\n\n");
 
   std::vector<Contender> contenders = engine_contenders();
   for (Contender& peer : peer_contenders()) contenders.push_back(std::move(peer));

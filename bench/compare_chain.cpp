@@ -8,6 +8,8 @@ extern "C" {
 #include <scrypt-kdf.h>
 }
 
+#include "frontend/number_format.h"
+
 namespace {
 
 const auto* password_bytes() { return reinterpret_cast<const uint8_t*>(kChainPassword.data()); }
@@ -69,12 +71,10 @@ std::vector<Contender> peer_contenders() {
   return peers;
 }
 
+static_assert(kKeyBytes == 32, "the program reports a 32-byte key");
+
 std::string hex(const ChainKey& key) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : key) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
+  char text[Hex32TextSize];
+  FormatHex32(text, key.data());
   return text;
 }

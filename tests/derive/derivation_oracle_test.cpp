@@ -1,46 +1,24 @@
 // The output key of the program's own engine against OpenSSL's scrypt,
 // chained and XOR-ed as the derivation defines, for the command lines that
 // implementations most often get wrong.
-#include <openssl/evp.h>
-
-#include <array>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "derivation_fixture.h"
+#include "hex.h"
+#include "openssl_chain.h"
 
 namespace {
 
-using Key = std::array<uint8_t, 32>;
+using Key = ChainedKey;
 
-Key OpenSslScrypt(const std::string& password, const uint8_t* salt, size_t salt_len) {
-  Key out{};
-  const int ok = EVP_PBE_scrypt(password.data(), password.size(), salt, salt_len, 512, 256, 1,
-                                64u << 20, out.data(), out.size());
-  EXPECT_EQ(ok, 1);
-  return out;
-}
-
-// D1 = scrypt(P, S), D(k+1) = scrypt(P, Dk); the key is their XOR. No salt
-// means the empty string, not 32 zero bytes.
-std::string ChainedKey(const std::string& password, const std::optional<Key>& salt,
-                       int iterations) {
-  Key accumulator{};
-  Key previous = salt.value_or(Key{});
-  size_t salt_len = salt ? 32 : 0;
-  for (int i = 0; i < iterations; ++i) {
-    previous = OpenSslScrypt(password, previous.data(), salt_len);
-    salt_len = 32;
-    for (size_t b = 0; b < 32; ++b) accumulator[b] ^= previous[b];
-  }
-  static const char Digits[] = "0123456789abcdef";
-  std::string hex;
-  for (uint8_t b : accumulator) {
-    hex += Digits[b >> 4];
-    hex += Digits[b & 15];
-  }
-  return hex;
+std::string ChainedKeyHex(const std::string& password, const std::optional<Key>& salt,
+                          int iterations) {
+  const ChainedKey key = OpenSslChainedKey(reinterpret_cast<const uint8_t*>(password.data()),
+                                           password.size(), salt ? salt->data() : nullptr,
+                                           salt ? salt->size() : 0, static_cast<uint32_t>(iterations));
+  return ToHex(key.data(), key.size());
 }
 
 Key SaltOf(const char* hex64) {
@@ -69,7 +47,7 @@ class DerivationOracleTest : public DerivationTest,
 TEST_P(DerivationOracleTest, OutputKeyEqualsOpenSslChained) {
   const OracleCase& c = GetParam();
   const std::string raw = std::string("vardhash ") + c.arguments;
-  EXPECT_EQ(OutputKey(Report(raw.c_str())), ChainedKey(c.password, c.salt, c.iterations)) << raw;
+  EXPECT_EQ(OutputKey(Report(raw.c_str())), ChainedKeyHex(c.password, c.salt, c.iterations)) << raw;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -118,17 +118,6 @@ const LoadResult& ProjectKnownAnswers() {
   return result;
 }
 
-std::string ToHex(const uint8_t* bytes, size_t len) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * len);
-  for (size_t i = 0; i < len; ++i) {
-    hex.push_back(kDigits[bytes[i] >> 4]);
-    hex.push_back(kDigits[bytes[i] & 0x0f]);
-  }
-  return hex;
-}
-
 std::string CaseName(const KnownAnswer& known) {
   return "line_" + std::to_string(known.line);
 }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hex.h"
+
 namespace known_answers {
 
 using Key = std::array<uint8_t, 32>;
@@ -46,9 +48,6 @@ LoadResult LoadKnownAnswers(const std::string& path);
 
 // The cases of the project's own known-answer file, read once.
 const LoadResult& ProjectKnownAnswers();
-
-// Lowercase hex of bytes, two digits a byte.
-std::string ToHex(const uint8_t* bytes, size_t len);
 
 // A readable name for a case in test output: "line_<n>".
 std::string CaseName(const KnownAnswer& known);

@@ -8,12 +8,7 @@ import re
 import subprocess
 import sys
 
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
+from checks import check, report
 
 
 def chained_key(password, salt, iterations):
@@ -76,10 +71,7 @@ def main():
         usage = f.read()
     test_one_iteration(command)
     test_without_parameters(command, usage)
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{len(failures)} failure(s)")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@ import os
 import subprocess
 import sys
 
+from checks import check, report
+
 PROMPT = b"\r\n ... press ENTER to exit.\r\n"
 TOO_LONG = b"\r\nVardhash Error: Please shorten the length of the function's parameters.\r\n"
 SALT_TWICE = b"\r\nVardhash Error: Only ONE salt string is permitted.\r\n"
@@ -18,13 +20,6 @@ PASSWORD_TWICE = b"\r\nVardhash Error: Only ONE password string may be provided.
 UNCARRYABLE = (b"\r\nVardhash Error: A parameter that holds a space or begins with a quote "
                b"cannot hold both a double and a single quote.\r\n")
 SALT = "00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff"
-
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
 
 
 def run(command, args, stdout=subprocess.PIPE):
@@ -117,10 +112,7 @@ def main():
     test_usage(command, usage)
     test_parameters_mean_no_prompt(command)
     test_reader_gone(command)
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{len(failures)} failure(s)")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,122 @@
+// The module's interface in Node, over both engine builds: every known
+// answer, the report byte for byte, progress and the refusal of invalid
+// input.
+//
+//   node --test web/tests/   (VARDHASH_WEB_DIR: the built web folder)
+'use strict';
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const {describe, it} = require('node:test');
+const {readKnownAnswers, bytes} = require('./known_answers.js');
+
+const webDir = process.env.VARDHASH_WEB_DIR ||
+               path.join(__dirname, '..', '..', 'build', 'wasm', 'web', 'web');
+const Vardhash = require(path.join(webDir, 'vardhash.js'));
+
+const Engines = ['simd', 'portable'];
+const hex = (b) => Buffer.from(b).toString('hex');
+const SaltHex = '00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF';
+
+// The report with its elapsed time replaced by what the pattern allows.
+const ElapsedLine = /\r\n   Elapsed: (0|[1-9][0-9]{0,2}(,[0-9]{3})*)\.[0-9]{3} seconds\r\n$/;
+function withoutElapsed(report) {
+  assert.match(report, ElapsedLine);
+  return report.replace(ElapsedLine, '\r\n   Elapsed: ? seconds\r\n');
+}
+
+for (const engine of Engines) {
+  describe(`the ${engine} engine`, () => {
+    it('gives every known answer', async () => {
+      for (const c of readKnownAnswers()) {
+        const result = await Vardhash.derive({password: c.password, salt: c.salt, iterations: c.runs,
+                                              engine});
+        assert.equal(hex(result.key), c.key, `${c.runs} runs, password ${hex(c.password)}`);
+        assert.equal(result.iterations, c.runs);
+        assert.equal(result.engine, engine);
+      }
+    });
+
+    it('writes the program\'s report, byte for byte', async () => {
+      const cases = [
+        {options: {password: 'hunter2', iterations: 2},
+         report: '\r\n  Password: hunter2\r\n      Salt: <null>\r\nIterations: 2\r\n\r\n' +
+                 'Output Key: 91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad5607f2\r\n' +
+                 'Iterations: 2\r\n   Elapsed: ? seconds\r\n'},
+        // Uppercase salt digits are shown in lowercase; an empty password as <null>.
+        {options: {password: '', salt: bytes(SaltHex.toLowerCase()), iterations: 1},
+         report: '\r\n  Password: <null>\r\n      Salt: ' + SaltHex.toLowerCase() + '\r\n' +
+                 'Iterations: 1\r\n\r\nOutput Key: KEY\r\nIterations: 1\r\n   Elapsed: ? seconds\r\n'},
+        // The password's UTF-8 bytes are echoed as they are.
+        {options: {password: 'pâté €', iterations: 1},
+         report: '\r\n  Password: pâté €\r\n      Salt: <null>\r\nIterations: 1\r\n\r\n' +
+                 'Output Key: KEY\r\nIterations: 1\r\n   Elapsed: ? seconds\r\n'},
+      ];
+      for (const c of cases) {
+        const result = await Vardhash.derive({...c.options, engine});
+        const expected = c.report.replace('KEY', hex(result.key));
+        assert.equal(withoutElapsed(result.report), expected);
+        assert.deepEqual(result.reportBytes, new TextEncoder().encode(result.report));
+      }
+    });
+
+    it('runs for a duration, the program\'s way', async () => {
+      const progress = [];
+      const result = await Vardhash.derive({password: 'x', seconds: 1, engine,
+                                            onProgress: (p) => progress.push(p)});
+      assert.match(result.report, /^\r\n  Password: x\r\n      Salt: <null>\r\n  Duration: 1 seconds\r\n\r\n/);
+      assert.ok(result.iterations >= 1);
+      assert.ok(result.elapsedMs >= 1000, `${result.elapsedMs} ms`);
+      assert.equal(progress.length, result.iterations);
+      assert.ok(progress.at(-2) === undefined || progress.at(-2).elapsedMs <= 1000);
+    });
+  });
+}
+
+describe('the interface', () => {
+  it('reports progress after every run', async () => {
+    const progress = [];
+    const result = await Vardhash.derive({password: 'p', iterations: 3, onProgress: (p) => progress.push(p)});
+    assert.deepEqual(progress.map((p) => p.runs), [1, 2, 3]);
+    assert.ok(progress.every((p, i) => i === 0 || p.elapsedMs >= progress[i - 1].elapsedMs));
+    assert.equal(result.iterations, 3);
+  });
+
+  it('takes a string and its UTF-8 bytes alike', async () => {
+    const fromText = await Vardhash.derive({password: 'Grüße', iterations: 1});
+    const fromBytes = await Vardhash.derive({password: new TextEncoder().encode('Grüße'), iterations: 1});
+    assert.equal(hex(fromText.key), hex(fromBytes.key));
+  });
+
+  it('picks the SIMD engine where WebAssembly SIMD validates', async () => {
+    assert.equal(Vardhash.simdSupported(), true);
+    assert.equal(await Vardhash.loadEngine(), 'simd');
+    assert.equal(await Vardhash.loadEngine('auto'), 'simd');
+  });
+
+  it('refuses invalid input with a message that says what is wrong', async () => {
+    const cases = [
+      [{salt: new Uint8Array(31)}, /salt must be 32 bytes, not 31/],
+      [{salt: new Uint8Array(33)}, /salt must be 32 bytes, not 33/],
+      [{salt: 'ab'.repeat(32)}, /salt must be a Uint8Array/],
+      [{iterations: 0}, /iterations must be a whole number from 1 to 4294967295, not 0/],
+      [{seconds: 0}, /seconds must be a whole number from 1 to 4294967295, not 0/],
+      [{iterations: 1.5}, /iterations must be a whole number/],
+      [{iterations: 2 ** 32}, /iterations must be a whole number/],
+      [{iterations: '3'}, /iterations must be a whole number/],
+      [{iterations: 1, seconds: 1}, /give iterations or seconds, not both/],
+      [{password: 'x'.repeat(512)}, /password is 512 bytes long; at most 511/],
+      [{password: 'a\u0000b'}, /password holds a zero byte/],
+      [{password: 42}, /password must be a string or a Uint8Array/],
+      [{engine: 'fast'}, /engine must be "simd", "portable" or "auto"/],
+      [{onProgress: 'yes'}, /onProgress must be a function/],
+      [null, /derive takes one object/],
+    ];
+    for (const [options, message] of cases)
+      await assert.rejects(Vardhash.derive(options), message, JSON.stringify(options));
+  });
+
+  it('takes the longest password the program holds', async () => {
+    const result = await Vardhash.derive({password: 'x'.repeat(511), iterations: 1});
+    assert.match(result.report, /^\r\n  Password: x{511}\r\n/);
+  });
+});

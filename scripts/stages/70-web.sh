@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The browser build: both WebAssembly engines and the page (emscripten);
+# every known answer, the report and the refusals of the JavaScript
+# interface in Node, through both engines; the page in headless Chromium,
+# opened from file:// (screenshots land in build/wasm/web/screenshots).
+# The npm packages of the tests are installed from their lockfile.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+# Debian's emscripten runs its optimizer on Node, which looks for Debian's
+# own Node modules (acorn) only when told where they are.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake --preset wasm
+cmake --build --preset wasm -j2
+
+npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts
+web=build/wasm/web/web
+VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/module.test.js
+node web/tests/page_test.js "$web" build/wasm/web/screenshots

@@ -72,6 +72,39 @@ for (const engine of Engines) {
   });
 }
 
+// The native program's report for the same command line, where one is
+// built (VARDHASH_PROGRAM, else build/release/vardhash).
+const nativeProgram = process.env.VARDHASH_PROGRAM ||
+                      path.join(__dirname, '..', '..', 'build', 'release', 'vardhash');
+const haveNative = require('node:fs').existsSync(nativeProgram);
+
+describe('beside the native program', {skip: haveNative ? false : `no ${nativeProgram}`}, () => {
+  const {execFileSync} = require('node:child_process');
+  const cases = [
+    {args: ['hunter2', '2i'], options: {password: 'hunter2', iterations: 2}},
+    {args: ['pâté', SaltHex, '1i'], options: {password: 'pâté', salt: bytes(SaltHex), iterations: 1}},
+    {args: ['x', '1s'], options: {password: 'x', seconds: 1}},
+  ];
+  for (const engine of Engines) {
+    it(`the ${engine} engine writes the program's report`, async () => {
+      for (const c of cases) {
+        const native = execFileSync(nativeProgram, c.args);
+        const web = await Vardhash.derive({...c.options, engine});
+        let expected = withoutElapsed(native.toString('utf8'));
+        let actual = withoutElapsed(web.report);
+        // In duration mode the run counts may differ; all else may not.
+        if (c.options.seconds) {
+          expected = expected.replace(/Iterations: [0-9,]+\r\n/, 'Iterations: ?\r\n')
+                             .replace(/Output Key: [0-9a-f]{64}/, 'Output Key: ?');
+          actual = actual.replace(/Iterations: [0-9,]+\r\n/, 'Iterations: ?\r\n')
+                         .replace(/Output Key: [0-9a-f]{64}/, 'Output Key: ?');
+        }
+        assert.equal(actual, expected, c.args.join(' '));
+      }
+    });
+  }
+});
+
 describe('the interface', () => {
   it('reports progress after every run', async () => {
     const progress = [];

@@ -53,6 +53,42 @@ async function openPage(browser, requests, problems) {
   return page;
 }
 
+// The same folder from a static server on the loopback interface: the
+// engine loads and derives there too.
+async function fromStaticServer(browser) {
+  const http = require('node:http');
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css'};
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://localhost').pathname) || 'index.html';
+    const file = path.join(webDir, name);
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream'});
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+    await page.waitForSelector('html[data-ready]', {timeout: 30000});
+    await page.type('#password', 'hunter2');
+    await page.click('#mode-iterations');
+    await page.$eval('#iterations', (e) => { e.value = '2'; e.dispatchEvent(new Event('input', {bubbles: true})); });
+    await page.click('#derive');
+    await page.waitForSelector('#result:not([hidden])', {timeout: 60000});
+    assert.match(await page.$eval('#report', (e) => e.dataset.report),
+                 /Output Key: 91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad5607f2\r\n/);
+    assert.deepEqual(problems, []);
+    await page.close();
+  } finally {
+    server.close();
+  }
+}
+
 (async () => {
   fs.mkdirSync(shotDir, {recursive: true});
   const {browser, close} = await launchChromium();
@@ -133,9 +169,17 @@ async function openPage(browser, requests, problems) {
     await phone.waitForSelector('#result:not([hidden])', {timeout: 60000});
     await phone.screenshot({path: path.join(shotDir, 'page-phone.png'), fullPage: true});
 
+    // The report's copy button answers (copied, or selected for the keyboard).
+    await page.click('#mode-iterations');
+    await page.click('#derive');
+    await page.waitForSelector('#result:not([hidden])', {timeout: 60000});
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('copy-note').textContent !== '');
+
     const foreign = requests.filter((url) => !/^(file|blob|data):/.test(url));
     assert.deepEqual(foreign, [], 'the page made network requests');
     assert.deepEqual(problems, [], 'the page reported errors or policy violations');
+    await fromStaticServer(browser);
     console.log(`page test passed: key ${known.key}, ${requests.length} local requests, ` +
                 `screenshots in ${shotDir}`);
   } finally {

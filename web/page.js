@@ -122,6 +122,7 @@
       $('engine-note').textContent = `Engine: ${name}, self-test passed.`;
       if (!running) progressText.textContent = 'Ready.';
       document.documentElement.dataset.ready = String(Math.round(performance.now()));
+      updateButtons();
     } else if (message.type === 'progress') {
       showProgress(message.runs, message.elapsedMs);
     } else if (message.type === 'result') {
@@ -175,10 +176,10 @@
     if (!running) return;
     worker.terminate();
     running = false;
+    startWorker();
     progressText.textContent = 'Cancelled.';
     updateButtons();
     deriveButton.focus();
-    startWorker();
   }
   cancelButton.addEventListener('click', cancel);
   document.addEventListener('keydown', (event) => {

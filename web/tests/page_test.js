@@ -152,9 +152,17 @@ async function fromStaticServer(browser) {
     const cancelledAt = Date.now();
     await page.click('#cancel');
     assert.equal(await page.$eval('#progress-text', (e) => e.textContent), 'Cancelled.');
+    assert.equal(await page.$eval('#derive', (e) => e.disabled), true, 'no run before the new worker is ready');
     await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
     assert.ok(Date.now() - cancelledAt < 10000);
     assert.equal(await page.$eval('#result', (e) => e.hidden), true);
+
+    // The report's copy button answers (copied, or selected for the keyboard).
+    await page.click('#mode-iterations');
+    await page.click('#derive');
+    await page.waitForSelector('#result:not([hidden])', {timeout: 60000});
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('copy-note').textContent !== '');
 
     // A phone-sized screen, with a report on it.
     const phone = await browser.newPage();
@@ -168,13 +176,6 @@ async function fromStaticServer(browser) {
     await phone.click('#derive');
     await phone.waitForSelector('#result:not([hidden])', {timeout: 60000});
     await phone.screenshot({path: path.join(shotDir, 'page-phone.png'), fullPage: true});
-
-    // The report's copy button answers (copied, or selected for the keyboard).
-    await page.click('#mode-iterations');
-    await page.click('#derive');
-    await page.waitForSelector('#result:not([hidden])', {timeout: 60000});
-    await page.click('#copy');
-    await page.waitForFunction(() => document.getElementById('copy-note').textContent !== '');
 
     const foreign = requests.filter((url) => !/^(file|blob|data):/.test(url));
     assert.deepEqual(foreign, [], 'the page made network requests');

@@ -120,8 +120,13 @@
       engineReady = true;
       const name = message.engine === 'simd' ? 'WebAssembly SIMD' : 'portable WebAssembly';
       $('engine-note').textContent = `Engine: ${name}, self-test passed.`;
-      if (!running) progressText.textContent = 'Ready.';
-      document.documentElement.dataset.ready = String(Math.round(performance.now()));
+      // The first engine of the page marks the start-up's end (the page's
+      // milliseconds since navigation); a worker started after Cancel
+      // leaves the progress line saying so.
+      if (!document.documentElement.dataset.ready) {
+        document.documentElement.dataset.ready = String(Math.round(performance.now()));
+        progressText.textContent = 'Ready.';
+      }
       updateButtons();
     } else if (message.type === 'progress') {
       showProgress(message.runs, message.elapsedMs);

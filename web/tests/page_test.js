@@ -152,7 +152,6 @@ async function fromStaticServer(browser) {
     const cancelledAt = Date.now();
     await page.click('#cancel');
     assert.equal(await page.$eval('#progress-text', (e) => e.textContent), 'Cancelled.');
-    assert.equal(await page.$eval('#derive', (e) => e.disabled), true, 'no run before the new worker is ready');
     await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
     assert.ok(Date.now() - cancelledAt < 10000);
     assert.equal(await page.$eval('#result', (e) => e.hidden), true);

@@ -198,9 +198,10 @@
     const password = place(module, request.password);
     const salt = request.salt ? place(module, request.salt) : 0;
     stderr.length = 0;
+    let accepted;
     try {
-      module._vardhash_derive(password, request.password.length, salt, request.iterations,
-                              request.seconds);
+      accepted = module._vardhash_derive(password, request.password.length, salt,
+                                         request.iterations, request.seconds);
     } catch (caught) {
       throw moduleError(module, caught, stderr);
     } finally {
@@ -208,6 +209,7 @@
       wipeAndFree(module, password, request.password.length);
       if (salt) wipeAndFree(module, salt, SaltBytes);
     }
+    if (!accepted) throw new RangeError('the password does not fit the program\'s settings');
     if (progressError) throw progressError;
     return resultOf(outputOf(module), form);
   }

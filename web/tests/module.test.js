@@ -114,6 +114,17 @@ describe('the interface', () => {
     assert.equal(result.iterations, 3);
   });
 
+  it('rejects with the error of a progress callback that throws, and stays usable', async () => {
+    let calls = 0;
+    await assert.rejects(Vardhash.derive({password: 'p', iterations: 2, onProgress: () => {
+      ++calls;
+      throw new Error('observer failed');
+    }}), /observer failed/);
+    assert.equal(calls, 1, 'a failed callback is not called again');
+    const after = await Vardhash.derive({password: 'hunter2', iterations: 2});
+    assert.equal(hex(after.key), '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad5607f2');
+  });
+
   it('takes a string and its UTF-8 bytes alike', async () => {
     const fromText = await Vardhash.derive({password: 'Grüße', iterations: 1});
     const fromBytes = await Vardhash.derive({password: new TextEncoder().encode('Grüße'), iterations: 1});

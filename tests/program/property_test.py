@@ -70,8 +70,11 @@ def password_text(rng):
         return b""
     if roll < 0.2:  # around the line limit
         return bytes(rng.choice(b"pq") for _ in range(rng.randint(260, 320)))
-    if roll < 0.35:  # a number in quotes, or after a space: still a password
-        return rng.choice([b'"5s"', b"'1i'", b" 5s", b"5 s", b"1i ", b"\"" + salt_text(rng)])
+    # A number in quotes or after a space is still a password; a backslash
+    # before the closing quote is ordinary.
+    if roll < 0.35:
+        return rng.choice([b'"5s"', b"'1i'", b" 5s", b"5 s", b"1i ", b"\"" + salt_text(rng),
+                           b"back slash\\", b"it's a\\"])
     return bytes(rng.choice(PASSWORD_BYTES) for _ in range(rng.randint(1, 24)))
 
 

@@ -22,6 +22,7 @@ struct Recording {
   uint64_t frequency = 1000000000u;
   std::function<uint64_t()> counter = [] { return uint64_t{0}; };
   int counter_reads = 0;
+  std::string events;
 };
 
 Recording& State() {
@@ -61,6 +62,8 @@ void QueueCounterValues(std::vector<uint64_t> values) {
 }
 
 int CounterReads() { return State().counter_reads; }
+const std::string& Events() { return State().events; }
+void Note(char event) { State().events.push_back(event); }
 
 std::optional<uint32_t> ExitCodeOf(const std::function<void()>& body) {
   try {
@@ -96,6 +99,7 @@ void WriteBytes(Handle output, const void* bytes, uint32_t len) {
   std::string text(static_cast<const char*>(bytes), len);
   State().output += text;
   State().writes.push_back(std::move(text));
+  test_platform::Note(test_platform::WriteEvent);
 }
 
 void FormatNoArguments(char* out, const char* format) {
@@ -134,6 +138,7 @@ uint64_t CounterFrequency() { return State().frequency; }
 
 uint64_t CounterNow() {
   ++State().counter_reads;
+  test_platform::Note(test_platform::CounterReadEvent);
   return State().counter();
 }
 

@@ -48,6 +48,15 @@ void SetCounter(std::function<uint64_t()> reader);
 void QueueCounterValues(std::vector<uint64_t> values);
 int CounterReads();
 
+// What the program did through the seam, in the order it did it: a
+// WriteEvent for every write to standard output and a CounterReadEvent for
+// every counter read, with whatever the test adds through Note (a stand-in
+// engine's runs, say) in between.
+inline constexpr char WriteEvent = 'w';
+inline constexpr char CounterReadEvent = 'c';
+const std::string& Events();
+void Note(char event);
+
 // Runs body and returns the exit code it ended the process with, or nothing
 // when it returned normally.
 std::optional<uint32_t> ExitCodeOf(const std::function<void()>& body);

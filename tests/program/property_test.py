@@ -87,14 +87,15 @@ def argument_list(rng):
 # ---- what the command line means --------------------------------------------
 
 def command_line_form(argument):
-    """The argument as the program writes it into its command line, or None
-    when it holds a space or begins with a quote and holds both quotes."""
+    """The argument as the program writes it into its command line, and
+    whether it can be carried: not when it holds a space or begins with a
+    quote and holds both quotes (it is then measured in double quotes)."""
     if argument and argument[:1] not in (b'"', b"'") and b" " not in argument:
-        return argument
+        return argument, True
     for quote in (b'"', b"'"):
         if quote not in argument:
-            return quote + argument + quote
-    return None
+            return quote + argument + quote, True
+    return b'"' + argument + b'"', False
 
 
 def classify(token):
@@ -120,10 +121,10 @@ class Outcome:
 
 def expected_outcome(name_len, arguments):
     forms = [command_line_form(a) for a in arguments]
-    if any(f is None for f in forms):
-        return Outcome(UNCARRYABLE)
-    if name_len + sum(1 + len(f) for f in forms) > MAX_LINE:
+    if name_len + sum(1 + len(form) for form, _ in forms) > MAX_LINE:
         return Outcome(TOO_LONG)
+    if not all(carried for _, carried in forms):
+        return Outcome(UNCARRYABLE)
     outcome = Outcome()
     seen = set()
     for place, token in enumerate(arguments):

@@ -44,9 +44,9 @@ int TitleSets() { return State().title_sets; }
 int ConsoleReads() { return State().console_reads; }
 uint32_t LastReadCapacity() { return State().last_read_capacity; }
 
-void SetCommandLine(const char* line) {
-  State().command_line_carried = line != nullptr;
-  State().command_line = line ? line : "";
+void SetCommandLine(const char* line, bool carried) {
+  State().command_line_carried = carried;
+  State().command_line = line;
 }
 
 void SetCounterFrequency(uint64_t ticks_per_second) { State().frequency = ticks_per_second; }
@@ -113,8 +113,9 @@ void ReadConsoleLine(Handle input, char* /*buffer*/, uint32_t capacity) {
   State().last_read_capacity = capacity;
 }
 
-const char* CommandLine() {
-  return State().command_line_carried ? State().command_line.c_str() : nullptr;
+const char* CommandLine(bool* carried) {
+  *carried = State().command_line_carried;
+  return State().command_line.c_str();
 }
 
 void LowerCase(char* text, uint32_t len) {

@@ -37,9 +37,9 @@ int TitleSets();
 int ConsoleReads();
 uint32_t LastReadCapacity();
 
-// The raw command line CommandLine() returns; null stands for an argument
-// vector that could not be rebuilt.
-void SetCommandLine(const char* line);
+// The raw command line CommandLine() returns; carried false stands for an
+// argument vector that could not be rebuilt, line then giving its length.
+void SetCommandLine(const char* line, bool carried = true);
 
 void SetCounterFrequency(uint64_t ticks_per_second);
 // Every counter read calls reader.

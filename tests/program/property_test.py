@@ -22,7 +22,7 @@ import re
 import subprocess
 import sys
 
-from report_test import chained_key
+import vardhash_model as model
 from run_program import (COUNT_TWICE, PASSWORD_TWICE, SALT_TWICE, TOO_LONG, UNCARRYABLE,
                          name_length)
 
@@ -164,14 +164,6 @@ def short_run(name_len, arguments, rng):
 
 # ---- running and checking ---------------------------------------------------
 
-def report_of(outcome, key):
-    iterations = str(outcome.count).encode()
-    salt = outcome.salt.hex().encode() if outcome.salt is not None else b"<null>"
-    return (b"\r\n  Password: " + (outcome.password or b"<null>") + b"\r\n      Salt: " + salt
-            + b"\r\nIterations: " + iterations + b"\r\n\r\nOutput Key: " + key
-            + b"\r\nIterations: " + iterations + b"\r\n")
-
-
 def check_run(command, arguments, outcome):
     """The faults of one run, as text; empty when it behaved."""
     try:
@@ -196,11 +188,9 @@ def check_run(command, arguments, outcome):
         if (result.returncode, out) != (1, outcome.message):
             faults.append(f"wanted exit code 1 and {outcome.message!r}")
     else:
-        key = chained_key(outcome.password,
-                          outcome.salt if outcome.salt is not None else b"",
-                          outcome.count).encode()
-        if result.returncode != 0 or not out.startswith(report_of(outcome, key)):
-            faults.append(f"wanted exit code 0 and the report {report_of(outcome, key)!r}")
+        expected = model.report(outcome.password, outcome.salt, count=outcome.count)
+        if result.returncode != 0 or model.mask_elapsed(out) != expected:
+            faults.append(f"wanted exit code 0 and the report {expected!r}")
     return faults
 
 

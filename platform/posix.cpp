@@ -1,6 +1,7 @@
 // POSIX implementation of the platform seam. Handles are the addresses of
 // the file descriptors they stand for; the command line is rebuilt from the
-// argument vector; the counter is CLOCK_MONOTONIC in nanoseconds.
+// argument vector, which is then wiped; the counter is CLOCK_MONOTONIC in
+// nanoseconds.
 #if !defined(_WIN32)
 
 #include <cerrno>

@@ -83,10 +83,11 @@ bool keys_agree(const std::vector<Contender>& contenders, const Options& options
 
 // pin_to_this_cpu: keeps this process, and every program run it spawns,
 // on the processor it is running on now. Left free, the spawned program
-// ran on the other processor of this 2-core machine and its iterations
-// took 5% to 25% longer than the same code in this process, and varied as
-// much from run to run; on one processor both agree within 2%. Returns
-// the processor's number, or -1 when it could not pin.
+// may run on another processor, with other caches and other work beside
+// it, so that the same code times differently in the program and in this
+// process, and differently from run to run; on one processor both are
+// measured alike. Returns the processor's number, or -1 when it could not
+// pin.
 int pin_to_this_cpu() {
   const int cpu = sched_getcpu();
   if (cpu < 0) return -1;

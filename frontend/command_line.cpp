@@ -37,11 +37,12 @@ void ClassifyThroughTokenBuffer(std::string_view token) {
 
 }  // namespace
 
-void ParseCommandLineText(const char* raw) {
-  if (raw == nullptr) WriteErrorAndExit(UncarryableMessage);
+void ParseCommandLineText(const char* raw, bool carried) {
   // The length test comes first: it is what keeps every copy below in
-  // bounds, and an over-long line is rejected even if every token is valid.
+  // bounds, and an over-long line is rejected even if every token is valid
+  // or one of its arguments could not be carried.
   if (std::strlen(raw) > MaxCommandLineLength) WriteErrorAndExit(TooLongMessage);
+  if (!carried) WriteErrorAndExit(UncarryableMessage);
   const char* cursor = SkipProgramName(raw);
   for (;;) {
     std::string_view token;
@@ -60,4 +61,8 @@ void ParseCommandLineText(const char* raw) {
   }
 }
 
-void ParseCommandLine() { ParseCommandLineText(platform::CommandLine()); }
+void ParseCommandLine() {
+  bool carried = true;
+  const char* raw = platform::CommandLine(&carried);
+  ParseCommandLineText(raw, carried);
+}

@@ -14,9 +14,10 @@ inline constexpr uint32_t MaxCommandLineLength = 300;
 // line longer than MaxCommandLineLength, skips the program name, and hands
 // each token to ClassifyToken through TokenBuffer. With no parameter at all
 // it writes the usage text. Returns only when the whole line was accepted;
-// any error writes its message and ends the process with exit code 1. A
-// null raw stands for a line the platform could not rebuild.
-void ParseCommandLineText(const char* raw);
+// any error writes its message and ends the process with exit code 1.
+// carried false stands for a line the platform could not rebuild, given for
+// its length: an error unless the line is too long, which comes first.
+void ParseCommandLineText(const char* raw, bool carried = true);
 
 // ParseCommandLineText of the platform's command line.
 void ParseCommandLine();

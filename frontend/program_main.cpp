@@ -16,7 +16,7 @@ constexpr char CalibrationFailedMessage[] =
     "KVD: Unable to calibrate high-resolution timer.\r\n";
 }  // namespace
 
-void ProgramMain() {
+void ProgramMainWith(ScryptFunction derive) {
   ModuleHandle = platform::OwnModule();
   platform::SetConsoleTitle(ConsoleTitle);
   OutputHandle = platform::StandardOutput();
@@ -29,9 +29,11 @@ void ProgramMain() {
     platform::ExitProcess(0);
   }
   // The engine is checked before the command line is even looked at.
-  RunSelfTest();
+  RunSelfTestWith(derive);
   ParseCommandLine();
-  RunDerivation();
+  RunDerivationWith(derive);
   if (Settings.Flags == 0) WaitForEnter();
   platform::ExitProcess(0);
 }
+
+void ProgramMain() { ProgramMainWith(scrypt_derive); }

@@ -1,8 +1,14 @@
 #ifndef VARDHASH_FRONTEND_PROGRAM_MAIN_H
 #define VARDHASH_FRONTEND_PROGRAM_MAIN_H
 
+#include "derive/scrypt_function.h"
+
 // ProgramMain: the whole program as one fixed sequence; ends the process
 // itself with exit code 0 or 1 and never returns.
 [[noreturn]] void ProgramMain();
+
+// The same sequence over the given engine: the self-test checks it and the
+// derivation runs on it.
+[[noreturn]] void ProgramMainWith(ScryptFunction derive);
 
 #endif  // VARDHASH_FRONTEND_PROGRAM_MAIN_H

@@ -1,5 +1,7 @@
 #include "platform/command_line_posix.h"
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -41,6 +43,7 @@ bool AppendArgument(std::string_view argument, std::string* line) {
   } else if (!Holds(argument, '\'')) {
     AppendQuoted(argument, '\'', line);
   } else {
+    AppendQuoted(argument, '"', line);  // for its length only
     return false;
   }
   return true;
@@ -50,11 +53,18 @@ bool RebuildCommandLine(int argc, const char* const* argv, std::string* line) {
   line->clear();
   if (argc <= 0 || argv[0] == nullptr) return true;
   AppendProgramName(argv[0], line);
+  bool carried = true;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
     line->push_back(' ');
-    if (!AppendArgument(argv[i], line)) return false;
+    carried = AppendArgument(argv[i], line) && carried;
   }
-  return true;
+  return carried;
+}
+
+void WipeArguments(int argc, char** argv) {
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    std::memset(argv[i], 0, std::strlen(argv[i]));
+  }
 }
 
 }  // namespace platform

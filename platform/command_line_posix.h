@@ -13,7 +13,9 @@
 //     character as it is; otherwise in double quotes when it holds no double
 //     quote, else in single quotes when it holds no single quote.
 // An argument that fits none of these (it needs quotes but holds both kinds)
-// cannot be carried.
+// cannot be carried. The line is still rebuilt whole, such an argument
+// written in double quotes, so that its length is known: an over-long line
+// is refused for its length first, whatever it holds.
 #ifndef VARDHASH_PLATFORM_COMMAND_LINE_POSIX_H
 #define VARDHASH_PLATFORM_COMMAND_LINE_POSIX_H
 
@@ -23,13 +25,19 @@
 namespace platform {
 
 // Appends the command-line form of one argument (not the program name) to
-// *line. Returns false, appending nothing, when it cannot be carried.
+// *line. When it cannot be carried, appends it in double quotes, which the
+// grammar would read otherwise, and returns false.
 bool AppendArgument(std::string_view argument, std::string* line);
 
 // Rebuilds the whole line from argc arguments, program name first (argc 0
 // gives an empty line). Returns false when an argument cannot be carried;
-// *line is then unspecified.
+// *line then holds every argument all the same, to be measured only.
 bool RebuildCommandLine(int argc, const char* const* argv, std::string* line);
+
+// Overwrites every argument after the program name with NUL bytes, in
+// place, so that the process list no longer shows them. The vector itself
+// and the program name stay.
+void WipeArguments(int argc, char** argv);
 
 }  // namespace platform
 

@@ -44,8 +44,10 @@ void ReadConsoleLine(Handle input, char* buffer, uint32_t capacity);
 // The raw command line of the process, program name first, NUL-terminated.
 // Windows gives it as the creator passed it. POSIX rebuilds it from argv
 // (see RememberArguments); when an argument cannot be written in the
-// command-line grammar, returns null and the caller reports the error.
-const char* CommandLine();
+// command-line grammar, sets *carried to false (true otherwise) and the
+// line, that argument in double quotes, serves only for its length: the
+// caller reports an over-long line first and this error after it.
+const char* CommandLine(bool* carried);
 
 // Folds len bytes of text to lower case in place.
 void LowerCase(char* text, uint32_t len);
@@ -61,8 +63,11 @@ uint64_t CounterNow();
 // Ends the process with the exit code; never returns.
 [[noreturn]] void ExitProcess(uint32_t code);
 
-// POSIX entry glue: the argument vector from which CommandLine() rebuilds
-// the raw line. Windows ignores it.
+// POSIX entry glue: rebuilds the raw line that CommandLine() returns from
+// the argument vector, then wipes the arguments in place, so that the
+// password is not left in the process list for the length of the run (the
+// report still shows it). Windows ignores it: there the command line is the
+// system's copy in the process's own memory, and stays as given.
 void RememberArguments(int argc, char** argv);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // POSIX implementation of the platform seam. Handles are the addresses of
 // the file descriptors they stand for; the command line is rebuilt from the
-// argument vector; the counter is CLOCK_MONOTONIC in nanoseconds.
+// argument vector, which is then wiped; the counter is CLOCK_MONOTONIC in
+// nanoseconds.
 #if !defined(_WIN32)
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "platform/command_line_posix.h"
 #include "platform/platform.h"
+#include "platform/posix_write.h"
 #include "usage_text.h"
 
 namespace platform {
@@ -21,26 +23,24 @@ namespace {
 int StandardOutputFd = STDOUT_FILENO;
 int StandardInputFd = STDIN_FILENO;
 
-int RememberedArgc = 0;
-char** RememberedArgv = nullptr;
+// The line rebuilt from the argument vector, and whether it carries every
+// argument.
+std::string RebuiltLine;
+bool RebuiltLineCarried = true;
 
 int FdOf(Handle handle) { return handle ? *static_cast<int*>(handle) : -1; }
 
-// Writes all len bytes unless the descriptor fails; short writes and
-// interruptions are retried.
-void WriteAll(int fd, const char* bytes, size_t len) {
+}  // namespace
+
+void WriteAll(int fd, const char* bytes, size_t len, WriteCall write_call) {
   while (len > 0) {
-    const ssize_t written = write(fd, bytes, len);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+    const ssize_t written = write_call(fd, bytes, len);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
     bytes += written;
     len -= static_cast<size_t>(written);
   }
 }
-
-}  // namespace
 
 Handle OwnModule() { return nullptr; }
 
@@ -86,10 +86,9 @@ void ReadConsoleLine(Handle input, char* buffer, uint32_t capacity) {
   }
 }
 
-const char* CommandLine() {
-  static std::string line;
-  const bool carried = RebuildCommandLine(RememberedArgc, RememberedArgv, &line);
-  return carried ? line.c_str() : nullptr;
+const char* CommandLine(bool* carried) {
+  *carried = RebuiltLineCarried;
+  return RebuiltLine.c_str();
 }
 
 void LowerCase(char* text, uint32_t len) {
@@ -118,8 +117,10 @@ void RememberArguments(int argc, char** argv) {
   // A reader that goes away must not kill the program: a failed write is
   // not an error to it.
   std::signal(SIGPIPE, SIG_IGN);
-  RememberedArgc = argc;
-  RememberedArgv = argv;
+  // The line is rebuilt once, before anything else runs; from then on the
+  // arguments are needed nowhere, and are wiped.
+  RebuiltLineCarried = RebuildCommandLine(argc, argv, &RebuiltLine);
+  WipeArguments(argc, argv);
 }
 
 }  // namespace platform

@@ -65,7 +65,8 @@ void ReadConsoleLine(Handle input, char* buffer, uint32_t capacity) {
   ReadConsoleA(input, buffer, capacity, &read, nullptr);
 }
 
-const char* CommandLine() {
+const char* CommandLine(bool* carried) {
+  *carried = true;
   const char* line = GetCommandLineA();
   return line != nullptr ? line : "";
 }

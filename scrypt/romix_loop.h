@@ -36,9 +36,10 @@ inline void prefetch_sub_block_for_write(uint8_t* p) {
 // front to back; without mix, BlockMix fills the next table entry, and every
 // store to a line not yet in cache holds up the stores behind it (16 of them
 // a sub-block in the portable form). The processor's own prefetcher stops at
-// each 4 KiB page and needs a few misses to start again. Asking 8 sub-blocks
-// ahead took the portable ROMix from about 1.13 to 1.09 times its pure
-// compute time; 4 did as well, 16 or 32 no better.
+// each 4 KiB page and needs a few misses to start again, so BlockMix asks
+// itself. The distance has to cover the memory's latency without evicting
+// lines still in use; a new value is judged by the ROMix's time against its
+// floor in bench/compare_scrypt.
 inline constexpr size_t kTablePrefetchAhead = 8;
 
 // BlockMixRoutine(out, in, mix, r): writes scryptBlockMix(in XOR mix) to out,

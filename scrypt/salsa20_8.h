@@ -11,9 +11,9 @@
 #include "scrypt/endian.h"
 
 // The core is large enough that compilers keep it out of line, and the
-// call then costs the portable ROMix about 7%: the callee saves registers
-// and the state cannot stay in them. Where the compiler allows, it is
-// forced inline.
+// call then costs the portable ROMix on every core: the callee saves
+// registers and the state cannot stay in them. Where the compiler allows,
+// it is forced inline.
 #if defined(__GNUC__)
 #define VARDHASH_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
@@ -30,9 +30,9 @@
 // This is the whole inner step of the portable BlockMix in one function on
 // purpose: the XOR lands straight in the 16 locals that the eight rounds
 // work on, and state (the feed-forward input, which must outlive the
-// rounds) is written once and read once. Taking the XOR as a separate pass
-// over state made the portable ROMix about 20% slower: the compiler could
-// not carry the words through memory into the rounds.
+// rounds) is written once and read once. With the XOR as a separate pass
+// over state, the compiler cannot carry the words through memory into the
+// rounds, and every core pays for the round trip.
 template <bool kWithInput, bool kWithMix>
 VARDHASH_ALWAYS_INLINE void salsa20_8_xor(uint32_t state[16], const uint8_t* in, const uint8_t* mix) {
   auto input = [&](int k) {
@@ -57,10 +57,10 @@ VARDHASH_ALWAYS_INLINE void salsa20_8_xor(uint32_t state[16], const uint8_t* in,
     state[12] = x12; state[13] = x13; state[14] = x14; state[15] = x15;
   }
   // The eight rounds as one straight run of code: unrolled, the compiler
-  // allocates registers across all of them, and the portable ROMix took
-  // 2.5% less time (from 1.085 to 1.062 times its floor). Its file is
-  // built at -O2 (see scrypt/CMakeLists.txt), where GCC would not unroll
-  // this loop by itself.
+  // allocates registers across all of them instead of around a loop. Its
+  // file is built at -O2 (see scrypt/CMakeLists.txt), where GCC would not
+  // unroll this loop by itself. bench/compare_scrypt times the portable
+  // ROMix against its floor, the measure for any change here.
 #if defined(__GNUC__)
 #pragma GCC unroll 4
 #endif

@@ -16,10 +16,9 @@ import hashlib
 import os
 import sys
 
-N, R, P, KEY_LEN = 512, 256, 1, 32
-# scrypt needs 128 * r * N = 16 MiB for this cost; hashlib's default cap is
-# lower, so it is raised explicitly.
-MAXMEM = 64 * 1024 * 1024
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "program"))
+from vardhash_model import iterated_key  # noqa: E402
 
 # The command line holds at most 300 bytes, program name included. Every case
 # leaves room for a program path of up to 63 bytes before its arguments.
@@ -107,22 +106,6 @@ CASES = [
 ]
 
 
-def scrypt(password, salt):
-    return hashlib.scrypt(password, salt=salt, n=N, r=R, p=P,
-                          maxmem=MAXMEM, dklen=KEY_LEN)
-
-
-def vardhash_key(password, salt, runs):
-    """The iterated key: chained scrypt runs, outputs XOR-ed together."""
-    key = bytes(KEY_LEN)
-    current_salt = salt if salt is not None else b""
-    for _ in range(runs):
-        output = scrypt(password, current_salt)
-        key = bytes(a ^ b for a, b in zip(key, output))
-        current_salt = output
-    return key
-
-
 def leading_count(token):
     """The value of the leading decimal digits, wrapped to 32 bits, and the
     byte after them (None at the end of the token)."""
@@ -176,7 +159,7 @@ def check_case(runs, password, salt, note):
 def case_line(runs, password, salt):
     password_field = password.hex() if password else "-"
     salt_field = salt.hex() if salt is not None else "-"
-    key = vardhash_key(password, salt, runs)
+    key = iterated_key(password, salt, runs)
     return f"{runs} {password_field} {salt_field} {key.hex()}"
 
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Native release build: unit tests and program tests.
 set -euo pipefail
+cd "$(dirname "$0")/../.."
+
 cmake --preset release
 cmake --build --preset release
 ctest --preset release

@@ -3,6 +3,8 @@
 # tests), then the Debian package built with cpack and checked from its
 # unpacked contents. The known answers run with every `ctest --preset release`.
 set -euo pipefail
+cd "$(dirname "$0")/../.."
+
 cmake --preset release
 cmake --build --preset release -j2
 ctest --preset release -R '^(manual_page_lint|install_to_prefix)$'

@@ -8,6 +8,9 @@
 
 namespace {
 
+// A run of the stand-in engine, in the recording platform's events.
+constexpr char RunEvent = 'r';
+
 // A stand-in engine that records its calls and gives run k (from 1) the
 // output k, k, ..., k, so the key shows which runs were XOR-ed.
 struct EngineLog {
@@ -30,6 +33,7 @@ void CountingEngine(const uint8_t* password, uint32_t password_len, const uint8_
   engine_log.passwords.emplace_back(reinterpret_cast<const char*>(password), password_len);
   engine_log.salt_is_output.push_back(salt == out);
   std::memset(out, engine_log.runs, out_len);
+  test_platform::Note(RunEvent);
 }
 
 class IteratedDerivationTest : public DerivationTest {
@@ -56,6 +60,41 @@ TEST_F(IteratedDerivationTest, IterationModeRunsExactlyTheCountAndChainsTheSalt)
   EXPECT_EQ(OutputKey(report), std::string(64, '0'));
   // Only the start stamp and the elapsed time read the counter.
   EXPECT_EQ(test_platform::CounterReads(), 2);
+}
+
+TEST_F(IteratedDerivationTest, TheTimedSpanCoversTheRunsAlone) {
+  // Writes (w), counter reads (c) and runs (r) in one sequence: the start
+  // stamp follows the last parameter line, the stop stamp the last run, and
+  // in duration mode each run is followed by its deadline check.
+  struct Case {
+    const char* raw;
+    std::vector<uint64_t> counter;
+    const char* parameter_lines;
+    const char* timeline;  // after the parameter lines, up to the result lines
+  };
+  const Case cases[] = {
+      {"vardhash pw 2i", {0, 10},
+       "\r\n  Password: pw\r\n      Salt: <null>\r\nIterations: 2\r\n", "crrc"},
+      {"vardhash pw 1s", {0, 500, 1001, 1001},
+       "\r\n  Password: pw\r\n      Salt: <null>\r\n  Duration: 1 seconds\r\n", "crcrcc"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Report(c.raw, CountingEngine, 1000, c.counter);
+    const std::string& events = test_platform::Events();
+    const size_t start = events.find(test_platform::CounterReadEvent);
+    ASSERT_NE(start, std::string::npos) << c.raw;
+    std::string written_before_start;
+    for (size_t i = 0; i < start; ++i) {
+      ASSERT_EQ(events[i], test_platform::WriteEvent) << c.raw << ": " << events;
+      written_before_start += test_platform::Writes()[i];
+    }
+    EXPECT_EQ(written_before_start, c.parameter_lines) << c.raw;
+    const size_t results = events.find(test_platform::WriteEvent, start);
+    EXPECT_EQ(events.substr(start, results - start), c.timeline) << c.raw << ": " << events;
+    EXPECT_EQ(events.find_first_not_of(test_platform::WriteEvent, results), std::string::npos)
+        << c.raw << ": " << events;
+  }
 }
 
 TEST_F(IteratedDerivationTest, TheReportIsExactToTheByte) {

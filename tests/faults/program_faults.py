@@ -18,6 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "program"))
+import vardhash_model as model  # noqa: E402
 from run_program import PASSWORD_TWICE, PROMPT  # noqa: E402
 
 COMMAND = []
@@ -101,9 +102,8 @@ class OutOfMemory(unittest.TestCase):
     def test_report_stops_after_its_parameter_lines(self):
         salt = "ABCDEF0123456789" * 4
         cases = [
-            (["1i"], b"\r\n  Password: <null>\r\n      Salt: <null>\r\nIterations: 1\r\n"),
-            (["pw", salt, "5s"], b"\r\n  Password: pw\r\n      Salt: " + salt.lower().encode()
-             + b"\r\n  Duration: 5 seconds\r\n"),
+            (["1i"], model.parameter_lines(b"", None, count=1)),
+            (["pw", salt, "5s"], model.parameter_lines(b"pw", bytes.fromhex(salt), seconds=5)),
         ]
         for args, parameter_lines in cases:
             with self.subTest(args=args):

@@ -76,11 +76,27 @@ TEST(RebuildCommandLine, ArgumentsNeedingBothQuoteKindsCannotBeCarried) {
   for (const std::string arg : {"a \"b' c", "\"it's\" x", "'\"", "\"'", "' \""}) {
     std::string line;
     EXPECT_FALSE(Rebuild({"vardhash", "ok", arg}, &line)) << arg;
+    // Still written whole, in double quotes, for the length test.
+    EXPECT_EQ(line, "vardhash ok \"" + arg + "\"") << arg;
   }
-  // Both kinds are fine where no quoting is needed.
+  // Arguments after an uncarriable one still count.
   std::string line;
+  EXPECT_FALSE(Rebuild({"vardhash", "a \"b' c", std::string(300, 'x')}, &line));
+  EXPECT_EQ(line.size(), 8 + 1 + 9 + 1 + 300u);
+  // Both kinds are fine where no quoting is needed.
   EXPECT_TRUE(Rebuild({"vardhash", "it's\"ok\""}, &line));
   EXPECT_EQ(line, "vardhash it's\"ok\"");
+}
+
+TEST(WipeArguments, LeavesOnlyTheProgramNameAndNulBytes) {
+  char name[] = "vardhash", password[] = "correct horse", count[] = "3i", empty[] = "";
+  char* argv[] = {name, password, count, empty, nullptr};
+  platform::WipeArguments(4, argv);
+  EXPECT_STREQ(argv[0], "vardhash");
+  EXPECT_EQ(std::string(password, sizeof password), std::string(sizeof password, '\0'));
+  EXPECT_EQ(std::string(count, sizeof count), std::string(sizeof count, '\0'));
+  EXPECT_EQ(argv[1], password) << "the vector itself stays";
+  platform::WipeArguments(0, nullptr);
 }
 
 TEST(RebuildCommandLine, NoArgumentVectorGivesAnEmptyLine) {

@@ -78,10 +78,29 @@ TEST_F(ParseTest, EachErrorWritesOnlyItsMessageAndExitsWithOne) {
   }
 }
 
-TEST_F(ParseTest, ALineThePlatformCouldNotRebuildIsAnError) {
-  EXPECT_EQ(test_platform::ExitCodeOf([] { ParseCommandLineText(nullptr); }), 1u);
-  EXPECT_EQ(test_platform::Output(), Uncarryable);
-  EXPECT_EQ(Settings.Flags, 0);
+TEST_F(ParseTest, ALineThePlatformCouldNotRebuildIsAnErrorAfterTheLengthTest) {
+  // The line as rebuilt, the uncarriable argument in double quotes: within
+  // the limit its own error, beyond it the length error.
+  const std::string name_and_uncarried = "vardhash 1i \"a \"b' c\"";
+  struct Case {
+    std::string raw;
+    const char* message;
+  };
+  const Case cases[] = {
+      {name_and_uncarried, Uncarryable},
+      {name_and_uncarried + " " + std::string(300 - name_and_uncarried.size() - 1, 'p'),
+       Uncarryable},
+      {name_and_uncarried + " " + std::string(300 - name_and_uncarried.size(), 'p'), TooLong},
+      {"vardhash " + std::string(300, 'x') + " \"a \"b' c\"", TooLong},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(test_platform::ExitCodeOf([&] { ParseCommandLineText(c.raw.c_str(), false); }),
+              1u)
+        << c.raw.size() << " bytes";
+    EXPECT_EQ(test_platform::Output(), c.message) << c.raw.size() << " bytes";
+    EXPECT_EQ(Settings.Flags, 0);
+  }
 }
 
 TEST_F(ParseTest, ThreeHundredBytesAreAcceptedAndOneMoreIsNot) {

@@ -38,6 +38,12 @@ TEST(Tokenizer, SplitsRawLines) {
       // Quotes inside an unquoted token are ordinary; a space still ends it.
       {"vardhash ab\"c d\"", {"ab\"c", "d\""}, ScanResult::End},
       {"vardhash it's", {"it's"}, ScanResult::End},
+      // There is no escape character: a backslash is ordinary everywhere,
+      // and the quote after it still closes the token.
+      {"vardhash \"a\\\" b", {"a\\", "b"}, ScanResult::End},
+      {"vardhash 'c\\' 1i", {"c\\", "1i"}, ScanResult::End},
+      {"vardhash \"x\\\"y\"", {"x\\", "y\""}, ScanResult::End},
+      {"vardhash a\\ b\\\\", {"a\\", "b\\\\"}, ScanResult::End},
       // Unclosed quotes, wherever they open.
       {"vardhash \"abc", {}, ScanResult::UnclosedDoubleQuote},
       {"vardhash 5s 'abc", {"5s"}, ScanResult::UnclosedSingleQuote},

@@ -1,5 +1,6 @@
 // The POSIX platform layer itself, on real descriptors: complete writes,
-// no death by SIGPIPE, silence towards pipes, the rebuilt command line.
+// no death by SIGPIPE, silence towards pipes, the rebuilt command line and
+// the wiped arguments.
 #if !defined(_WIN32)
 
 #include <gtest/gtest.h>
@@ -7,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix_write.h"
 
 namespace {
 
@@ -103,17 +106,40 @@ TEST(PosixPlatform, ReadConsoleLineReturnsAtOnceWhenInputIsNoTerminal) {
   SUCCEED();
 }
 
-TEST(PosixPlatform, CommandLineIsRebuiltFromTheRememberedArguments) {
+TEST(PosixPlatform, CommandLineIsRebuiltFromTheRememberedArgumentsThenWiped) {
   char a0[] = "/opt/my tools/vardhash", a1[] = "pass word", a2[] = "5s";
-  char* carried[] = {a0, a1, a2, nullptr};
-  platform::RememberArguments(3, carried);
-  ASSERT_NE(platform::CommandLine(), nullptr);
-  EXPECT_STREQ(platform::CommandLine(), "\"/opt/my tools/vardhash\" \"pass word\" 5s");
+  char* argv[] = {a0, a1, a2, nullptr};
+  platform::RememberArguments(3, argv);
+  bool carried = false;
+  EXPECT_STREQ(platform::CommandLine(&carried), "\"/opt/my tools/vardhash\" \"pass word\" 5s");
+  EXPECT_TRUE(carried);
+  EXPECT_STREQ(a0, "/opt/my tools/vardhash");
+  EXPECT_EQ(std::string(a1, sizeof a1), std::string(sizeof a1, '\0'));
+  EXPECT_EQ(std::string(a2, sizeof a2), std::string(sizeof a2, '\0'));
+  // Asked again, the line is still the one rebuilt before the wipe.
+  EXPECT_STREQ(platform::CommandLine(&carried), "\"/opt/my tools/vardhash\" \"pass word\" 5s");
 
   char bad[] = "both \" and '";
   char* uncarried[] = {a0, bad, nullptr};
   platform::RememberArguments(2, uncarried);
-  EXPECT_EQ(platform::CommandLine(), nullptr);
+  EXPECT_STREQ(platform::CommandLine(&carried), "\"/opt/my tools/vardhash\" \"both \" and '\"");
+  EXPECT_FALSE(carried);
+}
+
+// A descriptor that accepts nothing: every write returns 0 for a non-zero
+// length. It gives up after many calls, so that a loop that never ends
+// shows as a count instead of a hung test.
+int zero_writes = 0;
+ssize_t WriteNothing(int, const void*, size_t) {
+  if (++zero_writes <= 1000) return 0;
+  errno = EBADF;
+  return -1;
+}
+
+TEST(PosixPlatform, AWriteThatAcceptsNothingEndsTheAttempt) {
+  zero_writes = 0;
+  platform::WriteAll(STDOUT_FILENO, "lost\r\n", 6, WriteNothing);
+  EXPECT_EQ(zero_writes, 1);
 }
 
 TEST(PosixPlatform, LowerCaseFoldsAsciiLettersOnly) {

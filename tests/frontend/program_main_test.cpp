@@ -2,6 +2,8 @@
 // write, and the exit code. The derivation's own lines are its tests' care.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "front_end_state.h"
@@ -13,6 +15,15 @@ namespace {
 
 const char CalibrationFailed[] = "KVD: Unable to calibrate high-resolution timer.\r\n";
 const char Prompt[] = "\r\n ... press ENTER to exit.\r\n";
+const char SelfTestFailed[] = "\r\nVardhash ERROR!: Vardhash self-test verifiction FAILED!!\r\n";
+
+// An engine that gives zeros whatever it is asked, at no cost.
+int wrong_engine_calls = 0;
+void WrongEngine(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint32_t, uint32_t,
+                 uint32_t, uint8_t* out, uint32_t out_len) {
+  ++wrong_engine_calls;
+  std::fill(out, out + out_len, uint8_t{0});
+}
 
 class ProgramMainTest : public ::testing::Test {
  protected:
@@ -28,7 +39,24 @@ class ProgramMainTest : public ::testing::Test {
     test_platform::SetCommandLine(raw);
     return test_platform::ExitCodeOf([] { ProgramMain(); });
   }
+  std::optional<uint32_t> RunOnWrongEngine(const char* raw) {
+    test_platform::SetCommandLine(raw);
+    wrong_engine_calls = 0;
+    return test_platform::ExitCodeOf([] { ProgramMainWith(WrongEngine); });
+  }
 };
+
+TEST_F(ProgramMainTest, AWrongEngineStopsTheRunBeforeTheCommandLineIsRead) {
+  // Whatever the line holds, nothing of it shows: no usage text for an
+  // empty one, no report for a valid one, no message for an invalid one.
+  for (const char* raw : {"vardhash", "vardhash 1i", "vardhash a b"}) {
+    SetUp();
+    EXPECT_EQ(RunOnWrongEngine(raw), 1u) << raw;
+    EXPECT_EQ(test_platform::Output(), SelfTestFailed) << raw;
+    EXPECT_EQ(test_platform::ConsoleReads(), 0) << raw;
+    EXPECT_EQ(wrong_engine_calls, 1) << raw << ": the first wrong answer ends the run";
+  }
+}
 
 TEST_F(ProgramMainTest, SetsTheConsoleTitleOnce) {
   Run("vardhash a b");

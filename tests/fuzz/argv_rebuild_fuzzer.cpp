@@ -1,7 +1,8 @@
 // Any argument vector: the line rebuilt from it gives back, through the
 // program's own tokenizer, exactly its arguments, token for token; or the
 // vector is refused, only when an argument has no form in the grammar, and
-// the parser then ends the run with the defined message. The input is the
+// the parser then ends the run with the defined message (the length message
+// when the line, that argument counted in quotes, is too long). The input is the
 // vector with a NUL byte after each argument but the last, program name
 // first (an argument cannot hold a NUL).
 #include <algorithm>
@@ -46,13 +47,32 @@ void CheckCarried(const std::string& line, const std::vector<std::string>& argum
                "every argument comes back as exactly its token");
 }
 
-void CheckRefused() {
+// The length of the line with every argument in its form, an uncarriable one
+// in double quotes: the length it is judged by.
+size_t MeasuredLength(const std::vector<std::string>& arguments) {
+  const std::string& name = arguments[0];
+  const auto name_quotes = static_cast<size_t>(std::count(name.begin(), name.end(), '"'));
+  const bool quoted_name = name_quotes > 0 || name.find(' ') != std::string::npos;
+  size_t length = name.size() - name_quotes + (quoted_name ? 2 : 0);
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    const bool bare = !a.empty() && a[0] != '"' && a[0] != '\'' && a.find(' ') == std::string::npos;
+    length += 1 + a.size() + (bare ? 0 : 2);
+  }
+  return length;
+}
+
+void CheckRefused(const std::string& line, const std::vector<std::string>& arguments) {
+  FUZZ_REQUIRE(line.size() == MeasuredLength(arguments),
+               "a refused line is measured with every argument");
   fuzz::FreshProcess();
-  test_platform::SetCommandLine(nullptr);
+  test_platform::SetCommandLine(line.c_str(), false);
   const std::optional<uint32_t> code =
       test_platform::ExitCodeOf([] { ParseCommandLine(); });
   FUZZ_REQUIRE(code == 1u, "a refused vector ends with exit code 1");
-  FUZZ_REQUIRE(test_platform::Output() == fuzz::Uncarryable, "the defined message alone");
+  const std::string& expected =
+      line.size() > MaxCommandLineLength ? fuzz::TooLong : fuzz::Uncarryable;
+  FUZZ_REQUIRE(test_platform::Output() == expected, "the defined message alone");
 }
 
 }  // namespace
@@ -72,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (carried) {
     CheckCarried(line, arguments);
   } else {
-    CheckRefused();
+    CheckRefused(line, arguments);
   }
   return 0;
 }

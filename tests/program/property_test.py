@@ -22,7 +22,7 @@ import re
 import subprocess
 import sys
 
-from report_test import chained_key
+import vardhash_model as model
 from run_program import (COUNT_TWICE, PASSWORD_TWICE, SALT_TWICE, TOO_LONG, UNCARRYABLE,
                          name_length)
 
@@ -70,8 +70,11 @@ def password_text(rng):
         return b""
     if roll < 0.2:  # around the line limit
         return bytes(rng.choice(b"pq") for _ in range(rng.randint(260, 320)))
-    if roll < 0.35:  # a number in quotes, or after a space: still a password
-        return rng.choice([b'"5s"', b"'1i'", b" 5s", b"5 s", b"1i ", b"\"" + salt_text(rng)])
+    # A number in quotes or after a space is still a password; a backslash
+    # before the closing quote is ordinary.
+    if roll < 0.35:
+        return rng.choice([b'"5s"', b"'1i'", b" 5s", b"5 s", b"1i ", b"\"" + salt_text(rng),
+                           b"back slash\\", b"it's a\\"])
     return bytes(rng.choice(PASSWORD_BYTES) for _ in range(rng.randint(1, 24)))
 
 
@@ -84,14 +87,15 @@ def argument_list(rng):
 # ---- what the command line means --------------------------------------------
 
 def command_line_form(argument):
-    """The argument as the program writes it into its command line, or None
-    when it holds a space or begins with a quote and holds both quotes."""
+    """The argument as the program writes it into its command line, and
+    whether it can be carried: not when it holds a space or begins with a
+    quote and holds both quotes (it is then measured in double quotes)."""
     if argument and argument[:1] not in (b'"', b"'") and b" " not in argument:
-        return argument
+        return argument, True
     for quote in (b'"', b"'"):
         if quote not in argument:
-            return quote + argument + quote
-    return None
+            return quote + argument + quote, True
+    return b'"' + argument + b'"', False
 
 
 def classify(token):
@@ -117,10 +121,10 @@ class Outcome:
 
 def expected_outcome(name_len, arguments):
     forms = [command_line_form(a) for a in arguments]
-    if any(f is None for f in forms):
-        return Outcome(UNCARRYABLE)
-    if name_len + sum(1 + len(f) for f in forms) > MAX_LINE:
+    if name_len + sum(1 + len(form) for form, _ in forms) > MAX_LINE:
         return Outcome(TOO_LONG)
+    if not all(carried for _, carried in forms):
+        return Outcome(UNCARRYABLE)
     outcome = Outcome()
     seen = set()
     for place, token in enumerate(arguments):
@@ -160,14 +164,6 @@ def short_run(name_len, arguments, rng):
 
 # ---- running and checking ---------------------------------------------------
 
-def report_of(outcome, key):
-    iterations = str(outcome.count).encode()
-    salt = outcome.salt.hex().encode() if outcome.salt is not None else b"<null>"
-    return (b"\r\n  Password: " + (outcome.password or b"<null>") + b"\r\n      Salt: " + salt
-            + b"\r\nIterations: " + iterations + b"\r\n\r\nOutput Key: " + key
-            + b"\r\nIterations: " + iterations + b"\r\n")
-
-
 def check_run(command, arguments, outcome):
     """The faults of one run, as text; empty when it behaved."""
     try:
@@ -192,11 +188,9 @@ def check_run(command, arguments, outcome):
         if (result.returncode, out) != (1, outcome.message):
             faults.append(f"wanted exit code 1 and {outcome.message!r}")
     else:
-        key = chained_key(outcome.password,
-                          outcome.salt if outcome.salt is not None else b"",
-                          outcome.count).encode()
-        if result.returncode != 0 or not out.startswith(report_of(outcome, key)):
-            faults.append(f"wanted exit code 0 and the report {report_of(outcome, key)!r}")
+        expected = model.report(outcome.password, outcome.salt, count=outcome.count)
+        if result.returncode != 0 or model.mask_elapsed(out) != expected:
+            faults.append(f"wanted exit code 0 and the report {expected!r}")
     return faults
 
 

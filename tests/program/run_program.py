@@ -68,6 +68,13 @@ def test_length_limit(command):
     # The length test comes before the tokens are looked at.
     expect_exact(command, "301 bytes, two passwords", ["a", "p" * (room - 2)], 1, TOO_LONG)
     expect_exact(command, "far beyond the limit", ["p" * 100000], 1, TOO_LONG)
+    # Also before an argument that cannot be carried, counted in quotes.
+    expect_exact(command, "301 bytes with both quote kinds", ["a \"b' c", "p" * (room - 10)],
+                 1, TOO_LONG)
+    expect_exact(command, "300 bytes with both quote kinds", ["a \"b' c", "p" * (room - 11)],
+                 1, UNCARRYABLE)
+    expect_exact(command, "far beyond, both quote kinds last", ["x" * 300, "a \"b' c"],
+                 1, TOO_LONG)
 
 
 def test_usage(command, usage):

@@ -1,7 +1,8 @@
 // What scrypt_derive takes from the heap and what it leaves there. This
 // program is linked with the engine's malloc and free routed through the
 // watch below (the linker's --wrap), so it sees every region of a
-// derivation as it is taken and as it goes back, with no hook in the engine.
+// derivation as it is requested and as it goes back, and can refuse any
+// one request, with no hook in the engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,9 @@ struct Allocation {
   size_t size;
 };
 bool Watching = false;
+size_t RequestCount = 0;    // every request while watching, granted or not
+size_t RefusedRequest = 0;  // which request (from 1) gets null; 0 for none
+size_t Requests[MaxWatched];
 Allocation Allocations[MaxWatched];
 size_t AllocationCount = 0;
 FreedRegion Freed[MaxWatched];
@@ -56,6 +60,10 @@ void Inspect(const Allocation& allocation) {
 }  // namespace
 
 extern "C" void* __wrap_malloc(size_t size) {
+  if (Watching) {
+    if (RequestCount < MaxWatched) Requests[RequestCount] = size;
+    if (++RequestCount == RefusedRequest) return nullptr;
+  }
   void* block = __real_malloc(size);
   if (Watching && block != nullptr && AllocationCount < MaxWatched)
     Allocations[AllocationCount++] = {block, size};
@@ -78,6 +86,7 @@ struct Parameters {
 };
 
 std::vector<FreedRegion> WatchDerivation(const Parameters& params) {
+  RequestCount = 0;
   AllocationCount = 0;
   FreedCount = 0;
   uint8_t out[32];
@@ -104,6 +113,39 @@ TEST(ScryptDeriveHeap, WorkRegionIsZeroWhenFreed) {
     });
     ASSERT_NE(work, freed.end());
     EXPECT_EQ(work->nonzero_bytes, 0u);
+  }
+}
+
+// The table (N·128·r bytes) is requested first, then the work region (Y and
+// the p blocks X: (p + 1)·128·r bytes), each with 63 bytes of slack for its
+// 64-byte alignment; the table goes back first.
+TEST(ScryptDeriveHeap, RegionSizesAndTheOrderOfTheirRelease) {
+  const Parameters cases[] = {{16, 1, 1}, {16, 2, 3}, {512, 256, 1}};
+  for (const Parameters& params : cases) {
+    SCOPED_TRACE(testing::Message() << "N " << params.N << " r " << params.r << " p "
+                                    << params.p);
+    const size_t table = size_t{params.N} * 128 * params.r;
+    const size_t work = (size_t{params.p} + 1) * 128 * params.r;
+    const std::vector<FreedRegion> freed = WatchDerivation(params);
+    EXPECT_EQ(std::vector<size_t>(Requests, Requests + RequestCount),
+              (std::vector<size_t>{table + 63, work + 63}));
+    ASSERT_EQ(freed.size(), 2u);
+    EXPECT_EQ(freed[0].usable, table);
+    EXPECT_EQ(freed[1].usable, work);
+  }
+}
+
+// Whichever of the two requests the heap refuses, the call ends the process
+// with exactly the out-of-memory message and exit code 1.
+TEST(ScryptDeriveHeapDeathTest, EitherRefusedRequestIsOutOfMemory) {
+  for (const size_t refused : {size_t{1}, size_t{2}}) {
+    SCOPED_TRACE(testing::Message() << "request " << refused << " refused");
+    EXPECT_EXIT(
+        {
+          RefusedRequest = refused;
+          WatchDerivation({16, 2, 3});
+        },
+        testing::ExitedWithCode(1), "^scrypt: out of memory\n$");
   }
 }
 

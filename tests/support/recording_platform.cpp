@@ -22,6 +22,7 @@ struct Recording {
   uint64_t frequency = 1000000000u;
   std::function<uint64_t()> counter = [] { return uint64_t{0}; };
   int counter_reads = 0;
+  std::string events;
 };
 
 Recording& State() {
@@ -43,9 +44,9 @@ int TitleSets() { return State().title_sets; }
 int ConsoleReads() { return State().console_reads; }
 uint32_t LastReadCapacity() { return State().last_read_capacity; }
 
-void SetCommandLine(const char* line) {
-  State().command_line_carried = line != nullptr;
-  State().command_line = line ? line : "";
+void SetCommandLine(const char* line, bool carried) {
+  State().command_line_carried = carried;
+  State().command_line = line;
 }
 
 void SetCounterFrequency(uint64_t ticks_per_second) { State().frequency = ticks_per_second; }
@@ -61,6 +62,8 @@ void QueueCounterValues(std::vector<uint64_t> values) {
 }
 
 int CounterReads() { return State().counter_reads; }
+const std::string& Events() { return State().events; }
+void Note(char event) { State().events.push_back(event); }
 
 std::optional<uint32_t> ExitCodeOf(const std::function<void()>& body) {
   try {
@@ -96,6 +99,7 @@ void WriteBytes(Handle output, const void* bytes, uint32_t len) {
   std::string text(static_cast<const char*>(bytes), len);
   State().output += text;
   State().writes.push_back(std::move(text));
+  test_platform::Note(test_platform::WriteEvent);
 }
 
 void FormatNoArguments(char* out, const char* format) {
@@ -109,8 +113,9 @@ void ReadConsoleLine(Handle input, char* /*buffer*/, uint32_t capacity) {
   State().last_read_capacity = capacity;
 }
 
-const char* CommandLine() {
-  return State().command_line_carried ? State().command_line.c_str() : nullptr;
+const char* CommandLine(bool* carried) {
+  *carried = State().command_line_carried;
+  return State().command_line.c_str();
 }
 
 void LowerCase(char* text, uint32_t len) {
@@ -134,6 +139,7 @@ uint64_t CounterFrequency() { return State().frequency; }
 
 uint64_t CounterNow() {
   ++State().counter_reads;
+  test_platform::Note(test_platform::CounterReadEvent);
   return State().counter();
 }
 

@@ -37,9 +37,9 @@ int TitleSets();
 int ConsoleReads();
 uint32_t LastReadCapacity();
 
-// The raw command line CommandLine() returns; null stands for an argument
-// vector that could not be rebuilt.
-void SetCommandLine(const char* line);
+// The raw command line CommandLine() returns; carried false stands for an
+// argument vector that could not be rebuilt, line then giving its length.
+void SetCommandLine(const char* line, bool carried = true);
 
 void SetCounterFrequency(uint64_t ticks_per_second);
 // Every counter read calls reader.
@@ -47,6 +47,15 @@ void SetCounter(std::function<uint64_t()> reader);
 // Each counter read takes the next value; after the last one it repeats.
 void QueueCounterValues(std::vector<uint64_t> values);
 int CounterReads();
+
+// What the program did through the seam, in the order it did it: a
+// WriteEvent for every write to standard output and a CounterReadEvent for
+// every counter read, with whatever the test adds through Note (a stand-in
+// engine's runs, say) in between.
+inline constexpr char WriteEvent = 'w';
+inline constexpr char CounterReadEvent = 'c';
+const std::string& Events();
+void Note(char event);
 
 // Runs body and returns the exit code it ended the process with, or nothing
 // when it returned normally.

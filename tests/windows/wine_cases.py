@@ -15,9 +15,7 @@ program and its output is compared byte for byte with the Windows one.
 
 import argparse
 import dataclasses
-import hashlib
 import os
-import re
 import subprocess
 import sys
 from pathlib import Path
@@ -42,63 +40,10 @@ ERROR_COUNT = (b"\r\nVardhash Error: Only ONE Iteration *or* Duration may be "
 ERROR_PASSWORD = (b"\r\nVardhash Error: Only ONE password string may be "
                   b"provided.\r\n")
 
-ELAPSED = re.compile(rb"   Elapsed: ([0-9]{1,3}(?:,[0-9]{3})*)\.([0-9]{3}) seconds\r\n")
-RUN_COUNT = re.compile(rb"\r\nIterations: ([0-9,]+)\r\n   Elapsed: ")
+# --- The derivation and the report: the tests' one model ------------------
 
-
-# --- The derivation, computed with OpenSSL's scrypt -------------------------
-
-_chains: dict = {}
-
-
-def derived_key(password: bytes, salt: bytes, runs: int) -> bytes:
-    """D1 xor ... xor Dn, where D1 = scrypt(P, S) and each later run is
-    salted with the previous run's output (N 512, r 256, p 1, 32 bytes)."""
-    chain = _chains.setdefault((password, salt), [])
-    while len(chain) < runs:
-        previous = chain[-1] if chain else salt
-        chain.append(hashlib.scrypt(password, salt=previous, n=512, r=256,
-                                    p=1, dklen=32, maxmem=64 << 20))
-    key = bytes(32)
-    for output in chain[:runs]:
-        key = bytes(a ^ b for a, b in zip(key, output))
-    return key
-
-
-def grouped(value: int) -> bytes:
-    return f"{value:,}".encode()
-
-
-def report(password: bytes, salt_hex: Optional[bytes], count: Optional[int],
-           seconds: Optional[int], runs: int) -> bytes:
-    """The report as the program writes it, with the elapsed value masked."""
-    salt = bytes.fromhex(salt_hex.decode()) if salt_hex else b""
-    lines = [b"",
-             b"  Password: " + (password or b"<null>"),
-             b"      Salt: " + (salt.hex().encode() if salt_hex else b"<null>")]
-    if count is not None:
-        lines.append(b"Iterations: " + grouped(count))
-    else:
-        lines.append(b"  Duration: " + grouped(seconds) + b" seconds")
-    lines += [b"",
-              b"Output Key: " + derived_key(password, salt, runs).hex().encode(),
-              b"Iterations: " + grouped(runs),
-              b"   Elapsed: #.### seconds"]
-    return b"".join(line + b"\r\n" for line in lines)
-
-
-def mask_elapsed(output: bytes) -> bytes:
-    return ELAPSED.sub(b"   Elapsed: #.### seconds\r\n", output)
-
-
-def elapsed_ms(output: bytes) -> int:
-    found = ELAPSED.search(output)
-    return int(found.group(1).replace(b",", b"")) * 1000 + int(found.group(2)) if found else -1
-
-
-def reported_runs(output: bytes) -> int:
-    found = RUN_COUNT.search(output)
-    return int(found.group(1).replace(b",", b"")) if found else 0
+sys.path.insert(0, str(ROOT / "tests" / "program"))
+from vardhash_model import elapsed_ms, mask_elapsed, report, reported_runs  # noqa: E402
 
 
 # --- The cases ---------------------------------------------------------------
@@ -118,12 +63,13 @@ def fixed(text: bytes) -> Callable[[bytes], bytes]:
 
 def iterations(count: int, password: bytes = b"",
                salt_hex: Optional[bytes] = None) -> Callable[[bytes], bytes]:
-    return lambda _output: report(password, salt_hex, count, None, count)
+    salt = bytes.fromhex(salt_hex.decode()) if salt_hex else None
+    return lambda _output: report(password, salt, count=count)
 
 
 def without_parameters() -> Callable[[bytes], bytes]:
     """Usage text, a 5-second run of however many runs it made, the prompt."""
-    return lambda output: (USAGE + report(b"", None, None, 5, reported_runs(output))
+    return lambda output: (USAGE + report(b"", None, seconds=5, runs=reported_runs(output))
                            + PROMPT)
 
 

@@ -6,10 +6,8 @@
 # program once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib/stage-helpers.sh
 
-# The key of `vardhash 1i`: empty password, no salt, one iteration; the
-# native build checks the same derivation against OpenSSL's scrypt.
-readonly KEY_1I=a8ea62a6e1bfd20e4275011595307aa302645c1801600ef5cd79bf9d884d911c
 readonly BUILD=build/compiler-only
 
 rm -rf "$BUILD"
@@ -28,10 +26,4 @@ for left_out in "unit tests" "program and fault tests" "OpenSSL oracles" \
 done
 
 cmake --build "$BUILD" -j2
-
-key=$("$BUILD/vardhash" 1i | tr -d '\r' | sed -n 's/^Output Key: //p')
-if [ "$key" != "$KEY_1I" ]; then
-  echo "vardhash 1i without the optional packages: Output Key '$key', expected $KEY_1I"
-  exit 1
-fi
-echo "vardhash 1i without the optional packages: Output Key $key"
+check_key_1i "a build without the optional packages" "$BUILD/vardhash"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/compare_floor.h"
+#include "scrypt/cpu_features.h"
 #include "scrypt/romix.h"
 #include "scrypt/romix_loop.h"
 #include "scrypt/romix_portable.h"
@@ -66,8 +67,8 @@ struct RoutinePieces {
 std::vector<RoutinePieces> pieces_here() {
   std::vector<RoutinePieces> pieces{{"portable", floor_portable, blockmix_portable, romix_portable}};
 #if VARDHASH_CPU_X86
-  pieces.push_back({"vector/sse2", floor_vector_sse2, blockmix_vector, romix_vector_sse2});
-  if (vector_form_here() == VectorForm::Avx512)
+  pieces.push_back({"vector/sse2", floor_vector_sse2, blockmix_vector, romix_vector});
+  if (vector_form_for(detect_cpu_features()) == VectorForm::Avx512)
     pieces.push_back(
         {"vector/avx512", floor_vector_avx512, blockmix_vector_avx512, romix_vector_avx512});
 #endif

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "scrypt/cpu_features.h"
 #include "scrypt/pbkdf2_hmac_sha256.h"
 #include "scrypt/sha256.h"
 
@@ -16,7 +17,7 @@ const uint8_t kPassword[] = {'p', 'a', 's', 's', 'w', 'o', 'r', 'd'};
 
 void BM_Sha256Compress(benchmark::State& state) {
   Sha256State st;
-  sha256_init(&st);
+  sha256_init(&st, detect_cpu_features());
   const std::vector<uint8_t> block(64, 0x5a);
   for (auto _ : state) {
     sha256_compress(&st, block.data(), 1);
@@ -30,7 +31,8 @@ BENCHMARK(BM_Sha256Compress);
 void BM_Pbkdf2ExpandBlock(benchmark::State& state) {
   std::vector<uint8_t> salt(32, 0x11), block(kBlockBytes);
   for (auto _ : state) {
-    pbkdf2_hmac_sha256(kPassword, sizeof kPassword, salt.data(), 32, 1, block.data(), kBlockBytes);
+    pbkdf2_hmac_sha256(kPassword, sizeof kPassword, salt.data(), 32, 1, block.data(), kBlockBytes,
+                       detect_cpu_features());
     benchmark::DoNotOptimize(block.data());
   }
 }
@@ -40,7 +42,8 @@ BENCHMARK(BM_Pbkdf2ExpandBlock)->Unit(benchmark::kMicrosecond);
 void BM_Pbkdf2Salt32KiB(benchmark::State& state) {
   std::vector<uint8_t> salt(kBlockBytes, 0x22), key(32);
   for (auto _ : state) {
-    pbkdf2_hmac_sha256(kPassword, sizeof kPassword, salt.data(), kBlockBytes, 1, key.data(), 32);
+    pbkdf2_hmac_sha256(kPassword, sizeof kPassword, salt.data(), kBlockBytes, 1, key.data(), 32,
+                       detect_cpu_features());
     benchmark::DoNotOptimize(key.data());
   }
 }

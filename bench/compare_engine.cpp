@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "scrypt/cpu_features.h"
 #include "scrypt/romix_selection_seam.h"
 #include "scrypt/romix_vector.h"
 #include "scrypt/scrypt.h"
@@ -16,13 +17,13 @@ bool engine_link(const uint8_t* salt, uint32_t salt_len, uint8_t* out) {
   return true;
 }
 
-// The floor of a routine: the vector routine runs its widest form.
+// The floor of a routine: each vector form has its own.
 std::string floor_of(RomixRoutine routine) {
-  const std::string name = romix_name(routine);
 #if VARDHASH_CPU_X86
-  if (name == "vector") return "vector/" + std::string(vector_form_name(vector_form_here()));
+  for (const VectorForm form : {VectorForm::Sse2, VectorForm::Avx512})
+    if (routine == romix_vector_form(form)) return "vector/" + std::string(vector_form_name(form));
 #endif
-  return name;
+  return romix_name(routine);
 }
 
 // An engine contender forced onto routine for its chains.
@@ -46,12 +47,12 @@ std::vector<Contender> engine_contenders() {
   std::vector<Contender> contenders{Contender{.name = kSelectedName,
                                               .kind = ContenderKind::Engine,
                                               .link = engine_link,
-                                              .floor_name = floor_of(select_romix())}};
+                                              .floor_name = floor_of(romix_for(detect_cpu_features()))}};
   for (RomixRoutine routine : romix_routines_here())
     contenders.push_back(forced(romix_name(routine), routine, floor_of(routine)));
 #if VARDHASH_CPU_X86
   // Each form of the vector routine up to the widest here, forced.
-  const auto widest = static_cast<int>(vector_form_here());
+  const auto widest = static_cast<int>(vector_form_for(detect_cpu_features()));
   for (int form = 0; form <= widest; ++form) {
     const std::string name = std::string("vector/") + vector_form_name(static_cast<VectorForm>(form));
     contenders.push_back(forced(name, romix_vector_form(static_cast<VectorForm>(form)), name));

@@ -1,6 +1,7 @@
 #include "bench/compare_romix.h"
 
 #include "bench/compare_chain.h"
+#include "scrypt/cpu_features.h"
 #include "scrypt/region.h"
 #include "scrypt/romix_portable.h"
 #include "scrypt/romix_vector.h"
@@ -32,7 +33,7 @@ struct RomixRegions {
 std::vector<RomixAlone> romix_routines_alone() {
   std::vector<RomixAlone> routines{{"romix portable", "portable", romix_portable}};
 #if VARDHASH_CPU_X86
-  const auto widest = static_cast<int>(vector_form_here());
+  const auto widest = static_cast<int>(vector_form_for(detect_cpu_features()));
   for (int form = 0; form <= widest; ++form) {
     const auto vector_form = static_cast<VectorForm>(form);
     const std::string floor = std::string("vector/") + vector_form_name(vector_form);

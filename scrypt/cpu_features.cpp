@@ -38,14 +38,23 @@ CpuidRegs cpuid_query(uint32_t leaf) {
   return CpuidRegs{eax, ebx, ecx, edx};
 }
 
+uint64_t read_xcr0() {
+  // The instruction by its name, so that this file needs no target flag.
+  uint32_t low = 0, high = 0;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0u));
+  return uint64_t{high} << 32 | low;
+}
+
 #else  // another processor: no CPUID, nothing to detect
 
 int cpuid_available() { return 0; }
 
 CpuidRegs cpuid_query(uint32_t) { return CpuidRegs{0, 0, 0, 0}; }
 
+uint64_t read_xcr0() { return 0; }
+
 #endif  // VARDHASH_CPU_X86
 
 CpuFeatures detect_cpu_features() {
-  return detect_cpu_features_with(cpuid_available, cpuid_query);
+  return detect_cpu_features_with(cpuid_available, cpuid_query, read_xcr0);
 }

@@ -9,11 +9,11 @@ namespace {
 // Puts the key into the 64-byte block of RFC 2104: the key itself, zero
 // padded, or the digest of a key longer than one block. The context that
 // hashes a long key ends up holding key bytes and is wiped here.
-void load_key_block(uint8_t pad[64], const uint8_t* key, uint32_t key_len) {
+void load_key_block(uint8_t pad[64], const uint8_t* key, uint32_t key_len, CpuFeatures cpu) {
   std::memset(pad, 0, 64);
   if (key_len > 64) {
     Sha256State key_hash;
-    sha256_init(&key_hash);
+    sha256_init(&key_hash, cpu);
     sha256_update(&key_hash, key, key_len);
     sha256_finish(&key_hash, pad);
     secure_zero(&key_hash, sizeof key_hash);
@@ -28,11 +28,12 @@ void xor_block(uint8_t pad[64], uint8_t value) {
 
 }  // namespace
 
-void hmac_sha256_init(HmacSha256State* st, const uint8_t* key, uint32_t key_len) {
+void hmac_sha256_init(HmacSha256State* st, const uint8_t* key, uint32_t key_len,
+                      CpuFeatures cpu) {
   uint8_t pad[64];
-  load_key_block(pad, key, key_len);
-  sha256_init(&st->inner);
-  sha256_init(&st->outer);
+  load_key_block(pad, key, key_len, cpu);
+  sha256_init(&st->inner, cpu);
+  sha256_init(&st->outer, cpu);
   xor_block(pad, 0x36);
   sha256_update(&st->inner, pad, 64);
   xor_block(pad, 0x36 ^ 0x5c);  // key XOR 0x36 becomes key XOR 0x5c

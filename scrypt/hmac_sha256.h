@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "scrypt/cpu_features.h"
 #include "scrypt/sha256.h"
 
 // HmacSha256State: a keyed MAC computation. Like Sha256State a plain value:
@@ -16,8 +17,11 @@ struct HmacSha256State {
 
 // hmac_sha256_init: keys both contexts with key_len bytes of key. A key of
 // more than 64 bytes is replaced by its SHA-256 digest. The key block and
-// the context that hashed a long key are wiped before returning.
-void hmac_sha256_init(HmacSha256State* st, const uint8_t* key, uint32_t key_len);
+// the context that hashed a long key are wiped before returning. Every
+// context is set up with cpu, the processor features its caller detected
+// (scrypt/cpu_features.h), which choose the SHA-256 compression form.
+void hmac_sha256_init(HmacSha256State* st, const uint8_t* key, uint32_t key_len,
+                      CpuFeatures cpu);
 
 // hmac_sha256_update: absorbs len bytes of data into the inner context.
 void hmac_sha256_update(HmacSha256State* st, const uint8_t* data, uint32_t len);

@@ -8,11 +8,11 @@
 
 void pbkdf2_hmac_sha256(const uint8_t* password, uint32_t password_len,
                         const uint8_t* salt, uint32_t salt_len,
-                        uint64_t rounds, uint8_t* out, uint32_t out_len) {
+                        uint64_t rounds, uint8_t* out, uint32_t out_len, CpuFeatures cpu) {
   // The password is keyed and the salt absorbed once per call; every MAC
   // below starts from a copy of one of these two states.
   HmacSha256State hmac_pw;
-  hmac_sha256_init(&hmac_pw, password, password_len);
+  hmac_sha256_init(&hmac_pw, password, password_len, cpu);
   HmacSha256State hmac_pw_salt = hmac_pw;
   hmac_sha256_update(&hmac_pw_salt, salt, salt_len);
 

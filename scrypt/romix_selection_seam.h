@@ -10,12 +10,13 @@
 
 #include "scrypt/romix.h"
 
-// romix_name: "portable" or "vector" for the engine's routines, "other" for
-// anything else (a stand-in of a test), "none" for null.
+// romix_name: "portable" or "vector" (any of its forms) for the engine's
+// routines, "other" for anything else (a stand-in of a test), "none" for
+// null.
 const char* romix_name(RomixRoutine routine);
 
 // RomixRoutines: the routines that can run here, portable first, then the
-// vector one when this build has it and the processor reports HasSSE2.
+// one romix_for chooses for this processor when that is another.
 struct RomixRoutines {
   std::array<RomixRoutine, 2> routines{};
   size_t count = 0;
@@ -30,7 +31,8 @@ RomixRoutines romix_routines_here();
 RomixRoutine romix_last_selected();
 
 // romix_override: from now on select_romix returns routine instead of
-// detecting; null goes back to detection. Returns the override it replaces.
+// romix_for's choice; null goes back to that choice. Returns the override
+// it replaces.
 // Forcing a routine that the processor cannot run (the vector one without
 // SSE2) is the caller's error.
 RomixRoutine romix_override(RomixRoutine routine);

@@ -2,7 +2,7 @@
 // word-order step and a BlockMix whose Salsa20/8 core runs on four lanes
 // (scrypt/salsa20_8_lanes.h). This file holds the SSE2 form, built with
 // SSE2 enabled (-msse2 on 32-bit x86), and the choice among the forms;
-// nothing here runs unless select_romix saw HasSSE2.
+// nothing here runs unless romix_for saw HasSSE2.
 #include "scrypt/romix_vector.h"
 
 #if VARDHASH_CPU_X86
@@ -39,17 +39,12 @@ void blockmix_vector(uint8_t* out, const uint8_t* in, const uint8_t* mix, uint32
   blockmix_with_state<LaneState<RotateByShifts>>(out, in, mix, r);
 }
 
-void romix_vector_sse2(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) {
+void romix_vector(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) {
   romix_loop<word_order_vector, blockmix_vector>(B, Y, V, N, r);
 }
 
-VectorForm vector_form_here() {
-  // The compiler's own detection also checks that the system saves the
-  // wider registers (XGETBV), which a CPUID bit alone does not say.
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
-    return VectorForm::Avx512;
-  return VectorForm::Sse2;
+VectorForm vector_form_for(CpuFeatures features) {
+  return (features & HasAVX512VL) != 0 ? VectorForm::Avx512 : VectorForm::Sse2;
 }
 
 RomixRoutine romix_vector_form(VectorForm form) {
@@ -57,7 +52,7 @@ RomixRoutine romix_vector_form(VectorForm form) {
     case VectorForm::Avx512: return romix_vector_avx512;
     case VectorForm::Sse2: break;
   }
-  return romix_vector_sse2;
+  return romix_vector;
 }
 
 const char* vector_form_name(VectorForm form) {
@@ -68,11 +63,6 @@ const char* vector_form_name(VectorForm form) {
   return "sse2";
 }
 
-void romix_vector(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) {
-  romix_vector_form(vector_form_here())(B, Y, V, N, r);
-}
-
 static_assert(std::is_same_v<decltype(&romix_vector), RomixRoutine>);
-static_assert(std::is_same_v<decltype(&romix_vector_sse2), RomixRoutine>);
 
 #endif  // VARDHASH_CPU_X86

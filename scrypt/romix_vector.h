@@ -1,6 +1,6 @@
 // The vector ROMix variant: the Salsa20/8 core on four 128-bit lanes with
 // SSE2 integer instructions. Built for x86 only (VARDHASH_CPU_X86), and
-// run only where detect_cpu_features reports HasSSE2; select_romix decides.
+// run only where detect_cpu_features reports HasSSE2; romix_for decides.
 //
 // Vocabulary: a lane is 128 bits, four words, element 0 at the lowest
 // address. In the vector layout, the word stored at position k of a 64-byte
@@ -36,28 +36,29 @@ void blockmix_vector(uint8_t* out, const uint8_t* in, const uint8_t* mix,
 
 // romix_vector: a RomixRoutine (contract in scrypt/romix.h): B in the
 // natural order on entry and on return; Y and V are left in the vector
-// layout. Needs SSE2 and 16-byte alignment of B, Y and V. Runs the best
-// form below that the processor offers (vector_form_here, asked anew on
-// every call); all forms give the same bytes.
+// layout. Needs SSE2 and 16-byte alignment of B, Y and V. This is the SSE2
+// form; romix_for (scrypt/select_romix.h) takes a wider form below where
+// the processor runs it. All forms give the same bytes.
 void romix_vector(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r);
 
 // The forms of the vector variant: one four-lane algorithm in one layout,
 // each built for its own instruction set. Each romix_vector_<form> and
 // blockmix_vector_<form> has the contract of romix_vector and
 // blockmix_vector, and needs its instruction set besides SSE2:
-//   sse2    SSE2 alone (blockmix_vector is its BlockMix)
+//   sse2    SSE2 alone (romix_vector and blockmix_vector themselves)
 //   avx512  AVX-512F and AVX-512VL: the rotate in one instruction (vprold)
 enum class VectorForm { Sse2, Avx512 };
 
-// vector_form_here: the widest form that this processor and system run.
-VectorForm vector_form_here();
+// vector_form_for: the widest form that a processor and system with these
+// features run (Avx512 where HasAVX512VL is set). A pure function of its
+// argument; meaningful only where the features hold HasSSE2.
+VectorForm vector_form_for(CpuFeatures features);
 
 // romix_vector_form: the ROMix routine of a form; vector_form_name: its
 // name ("sse2", "avx512").
 RomixRoutine romix_vector_form(VectorForm form);
 const char* vector_form_name(VectorForm form);
 
-void romix_vector_sse2(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r);
 void romix_vector_avx512(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r);
 void blockmix_vector_avx512(uint8_t* out, const uint8_t* in, const uint8_t* mix, uint32_t r);
 

@@ -4,8 +4,8 @@
 // an XOR. That takes a step of the quarter-round from four dependent
 // instructions to three; the core is a chain of such steps, so this form
 // runs about a third faster. Built with its own target flags; runs only
-// where romix_vector has seen the processor and system offer AVX-512F and
-// AVX-512VL.
+// where romix_for saw HasAVX512VL: the processor offers AVX-512F and
+// AVX-512VL and the system saves their registers.
 #include "scrypt/romix_vector.h"
 
 #if VARDHASH_CPU_X86

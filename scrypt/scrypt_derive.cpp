@@ -3,6 +3,7 @@
 // selected ROMix routine, wipes and frees, once for every variant.
 #include <cstddef>
 
+#include "scrypt/cpu_features.h"
 #include "scrypt/fatal.h"
 #include "scrypt/pbkdf2_hmac_sha256.h"
 #include "scrypt/region.h"
@@ -14,7 +15,10 @@
 void scrypt_derive(const uint8_t* password, uint32_t password_len,
                    const uint8_t* salt, uint32_t salt_len, uint32_t N,
                    uint32_t r, uint32_t p, uint8_t* out, uint32_t out_len) {
-  const RomixRoutine romix = select_romix();
+  // The processor is asked once per call; the ROMix routine and the SHA-256
+  // compression form are both chosen from that one answer.
+  const CpuFeatures cpu = detect_cpu_features();
+  const RomixRoutine romix = select_romix(cpu);
 
   // N = 0 would mask table indices with 0xFFFFFFFF and r = 0 would address
   // the sub-block before a block: both reach outside the regions.
@@ -36,14 +40,14 @@ void scrypt_derive(const uint8_t* password, uint32_t password_len,
 
   // 1. B_0 || ... || B_{p-1} = PBKDF2-HMAC-SHA256(P, S, 1, p·128·r)
   //    The salt is consumed here, before out is written: out may hold it.
-  pbkdf2_hmac_sha256(password, password_len, salt, salt_len, 1, X, lanes_bytes);
+  pbkdf2_hmac_sha256(password, password_len, salt, salt_len, 1, X, lanes_bytes, cpu);
 
   // 2. for i = 0 to p - 1: B_i = scryptROMix(r, B_i, N)
   for (uint32_t i = 0; i < p; ++i)
     romix(X + size_t{i} * block_bytes, Y, table.Aligned, N, r);
 
   // 3. DK = PBKDF2-HMAC-SHA256(P, B, 1, dkLen)
-  pbkdf2_hmac_sha256(password, password_len, X, lanes_bytes, 1, out, out_len);
+  pbkdf2_hmac_sha256(password, password_len, X, lanes_bytes, 1, out, out_len, cpu);
 
   // Y and the blocks X are wiped; the table goes back to the heap without a
   // second pass over it.

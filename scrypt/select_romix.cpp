@@ -18,16 +18,16 @@ std::atomic<RomixRoutine> last_routine{nullptr};
 
 RomixRoutine romix_for(CpuFeatures features) {
 #if VARDHASH_CPU_X86
-  if ((features & HasSSE2) != 0) return romix_vector;
+  if ((features & HasSSE2) != 0) return romix_vector_form(vector_form_for(features));
 #else
   static_cast<void>(features);  // no vector routine on this processor
 #endif
   return romix_portable;
 }
 
-RomixRoutine select_romix() {
+RomixRoutine select_romix(CpuFeatures features) {
   RomixRoutine routine = forced_routine.load(std::memory_order_relaxed);
-  if (routine == nullptr) routine = romix_for(detect_cpu_features());
+  if (routine == nullptr) routine = romix_for(features);
   last_routine.store(routine, std::memory_order_relaxed);
   return routine;
 }
@@ -36,7 +36,7 @@ const char* romix_name(RomixRoutine routine) {
   if (routine == nullptr) return "none";
   if (routine == romix_portable) return "portable";
 #if VARDHASH_CPU_X86
-  if (routine == romix_vector) return "vector";
+  if (routine == romix_vector || routine == romix_vector_avx512) return "vector";
 #endif
   return "other";
 }

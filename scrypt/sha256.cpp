@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#include "scrypt/cpu_features.h"
 #include "scrypt/endian.h"
 #include "scrypt/sha256_compress_forms.h"
 
@@ -44,10 +43,11 @@ inline void expand_schedule(uint32_t w[64], const uint8_t* block) {
 
 }  // namespace
 
-void sha256_init(Sha256State* st) {
+void sha256_init(Sha256State* st, CpuFeatures cpu) {
   std::memcpy(st->h, kInitialHash, sizeof st->h);
   st->bit_count = 0;
   st->buffer_len = 0;
+  st->cpu = cpu;
 }
 
 void sha256_compress_portable(Sha256State* st, const uint8_t* blocks, uint32_t n) {
@@ -76,28 +76,17 @@ void sha256_compress_portable(Sha256State* st, const uint8_t* blocks, uint32_t n
   }
 }
 
-bool sha256_shani_runs_here() {
-  constexpr uint32_t kLeaf7EbxSha = 1u << 29;
-  constexpr uint32_t kLeaf1EcxSse41 = 1u << 19;
-  if (cpuid_available() == 0) return false;  // also every non-x86 build
-  if (cpuid_query(0).eax < 7) return false;
-  return (cpuid_query(7).ebx & kLeaf7EbxSha) != 0 &&
-         (cpuid_query(1).ecx & kLeaf1EcxSse41) != 0;
-}
-
-Sha256CompressRoutine sha256_compress_form_here() {
+Sha256CompressRoutine sha256_compress_for(CpuFeatures features) {
   if constexpr (VARDHASH_CPU_X86) {
-    if (sha256_shani_runs_here()) return sha256_compress_shani;
+    if ((features & HasSHA) != 0) return sha256_compress_shani;
   }
   return sha256_compress_portable;
 }
 
 void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n) {
-  // The processor is asked once, at the first call; after that a call costs
-  // one indirect jump. Both forms give the same bytes, so which one a
-  // process settles on affects its speed only.
-  static const Sha256CompressRoutine compress = sha256_compress_form_here();
-  compress(st, blocks, n);
+  // The features were detected once by whoever set up the context; choosing
+  // from them is a bit test and a direct call, cheap enough for every block.
+  sha256_compress_for(st->cpu)(st, blocks, n);
 }
 
 void sha256_update(Sha256State* st, const uint8_t* data, uint32_t len) {
@@ -135,9 +124,9 @@ void sha256_finish(Sha256State* st, uint8_t digest[32]) {
   for (int i = 0; i < 8; ++i) store32_be(digest + 4 * i, st->h[i]);
 }
 
-void sha256_digest(uint8_t digest[32], const uint8_t* data, uint32_t len) {
+void sha256_digest(uint8_t digest[32], const uint8_t* data, uint32_t len, CpuFeatures cpu) {
   Sha256State st;
-  sha256_init(&st);
+  sha256_init(&st, cpu);
   sha256_update(&st, data, len);
   sha256_finish(&st, digest);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "scrypt/cpu_features.h"
+
 // Sha256State: one hash computation in progress. A plain value without
 // pointers: a byte-for-byte copy is an independent context that continues
 // from the same point (HMAC keys a context once and copies it per use).
@@ -16,11 +18,13 @@ struct Sha256State {
   uint64_t bit_count;   // 512 for every block compressed so far
   uint32_t buffer_len;  // bytes waiting in buffer
   uint8_t buffer[64];   // the partial block; also the padding work area
+  CpuFeatures cpu;      // the processor's features: they choose the compression form
 };
 
-// sha256_init: sets h to the initial hash value and both counts to 0.
-// buffer is not cleared.
-void sha256_init(Sha256State* st);
+// sha256_init: sets h to the initial hash value and both counts to 0, and
+// keeps cpu, the features its caller detected, for sha256_compress to choose
+// its form by (sha256_compress_for). buffer is not cleared.
+void sha256_init(Sha256State* st, CpuFeatures cpu);
 
 // sha256_update: absorbs len bytes at data (len 0 changes nothing). Whole
 // blocks are compressed straight from data, which needs no alignment.
@@ -28,7 +32,8 @@ void sha256_update(Sha256State* st, const uint8_t* data, uint32_t len);
 
 // sha256_compress: runs the compression function over n consecutive whole
 // 64-byte blocks at blocks (n = 0 does nothing), adding 512 to bit_count
-// per block. Serves sha256_update and sha256_finish.
+// per block, in the form that st->cpu chooses. Serves sha256_update and
+// sha256_finish.
 void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n);
 
 // sha256_finish: pads, compresses the last one or two blocks and writes the
@@ -37,8 +42,8 @@ void sha256_compress(Sha256State* st, const uint8_t* blocks, uint32_t n);
 void sha256_finish(Sha256State* st, uint8_t digest[32]);
 
 // sha256_digest: the 32-byte digest of len bytes at data, on a context of
-// its own. digest may overlap data only if data is no longer needed: it is
-// written after data has been absorbed.
-void sha256_digest(uint8_t digest[32], const uint8_t* data, uint32_t len);
+// its own initialised with cpu. digest may overlap data only if data is no
+// longer needed: it is written after data has been absorbed.
+void sha256_digest(uint8_t digest[32], const uint8_t* data, uint32_t len, CpuFeatures cpu);
 
 #endif  // VARDHASH_SCRYPT_SHA256_H

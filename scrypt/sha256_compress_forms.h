@@ -1,7 +1,7 @@
 // The forms of SHA-256 compression behind sha256_compress: the portable one,
 // built everywhere, and one on the x86 SHA extensions, built only for x86.
-// sha256_compress runs the fastest form this processor offers; every form
-// produces the same chaining value, so the choice changes speed only.
+// sha256_compress runs the fastest form its context's features allow; every
+// form produces the same chaining value, so the choice changes speed only.
 //
 // Every form has sha256_compress's contract: n whole 64-byte blocks at
 // blocks (no alignment needed, n = 0 does nothing), h updated in place as
@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "scrypt/cpu_features.h"
 #include "scrypt/sha256.h"
 
 // FIPS 180-4 section 4.2.2: the first 32 bits of the fractional parts of
@@ -37,20 +38,15 @@ using Sha256CompressRoutine = void (*)(Sha256State* st, const uint8_t* blocks, u
 void sha256_compress_portable(Sha256State* st, const uint8_t* blocks, uint32_t n);
 
 // sha256_compress_shani: the rounds and the message schedule on the SHA
-// extensions (sha256rnds2, sha256msg1, sha256msg2), with SSE4.1 shuffles
-// and blends to move h in and out of their register layout. Defined only
-// in x86 builds (VARDHASH_CPU_X86), and may run only where
-// sha256_shani_runs_here() is true.
+// extensions (sha256rnds2, sha256msg1, sha256msg2), with SSSE3 and SSE4.1
+// shuffles and blends to move h in and out of their register layout.
+// Defined only in x86 builds (VARDHASH_CPU_X86), and may run only where
+// detect_cpu_features reports HasSHA.
 void sha256_compress_shani(Sha256State* st, const uint8_t* blocks, uint32_t n);
 
-// sha256_shani_runs_here: true when the processor reports the SHA
-// extensions (CPUID leaf 7 EBX bit 29) and SSE4.1 (leaf 1 ECX bit 19).
-// Always false in builds for other processors, which have no CPUID. Asks
-// the processor on every call.
-bool sha256_shani_runs_here();
-
-// sha256_compress_form_here: the routine sha256_compress runs on this
-// processor, sha256_compress_shani where it runs, else the portable one.
-Sha256CompressRoutine sha256_compress_form_here();
+// sha256_compress_for: the form for a processor with these features:
+// sha256_compress_shani where HasSHA is set and this build has it (x86),
+// else the portable one. A pure function of its argument.
+Sha256CompressRoutine sha256_compress_for(CpuFeatures features);
 
 #endif  // VARDHASH_SCRYPT_SHA256_COMPRESS_FORMS_H

@@ -1,6 +1,6 @@
 // SHA-256 compression on the x86 SHA extensions. This file alone is built
-// with -msha -msse4.1; sha256_compress calls it only where the processor
-// has both, so the rest of the engine still runs on any x86.
+// with -msha -msse4.1; sha256_compress calls it only where its context's
+// features hold HasSHA, so the rest of the engine still runs on any x86.
 #include "scrypt/cpu_features.h"
 
 #if VARDHASH_CPU_X86

@@ -6,10 +6,8 @@
 # program's one-iteration key must be the known one on both.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib/stage-helpers.sh
 
-# The key of `vardhash 1i`: empty password, no salt, one iteration; the
-# native build checks the same derivation against OpenSSL's scrypt.
-readonly KEY_1I=a8ea62a6e1bfd20e4275011595307aa302645c1801600ef5cd79bf9d884d911c
 readonly BUILD=build/linux32
 # The objects built for an x86 extension, run only where the processor
 # reports it: the vector ROMix in each of its instruction-set forms
@@ -64,10 +62,5 @@ for run in "pentium3:portable" "Conroe,-lm,-syscall:vector"; do
   # The 1 GiB vector is left to the native build.
   QEMU_CPU=$model VARDHASH_EXPECT_ROMIX=$routine \
     ctest --preset linux32 -LE large -j2 --timeout 900
-  key=$(QEMU_CPU=$model qemu-i386 "$BUILD/vardhash" 1i | tr -d '\r' | sed -n 's/^Output Key: //p')
-  if [ "$key" != "$KEY_1I" ]; then
-    echo "vardhash 1i on $model: Output Key '$key', expected $KEY_1I"
-    exit 1
-  fi
-  echo "vardhash 1i on $model: Output Key $key"
+  check_key_1i "$model" env QEMU_CPU="$model" qemu-i386 "$BUILD/vardhash"
 done

@@ -5,20 +5,6 @@
 # Only the portable ROMix exists here.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib/stage-helpers.sh
 
-# The key of `vardhash 1i`: empty password, no salt, one iteration; the
-# native build checks the same derivation against OpenSSL's scrypt.
-readonly KEY_1I=a8ea62a6e1bfd20e4275011595307aa302645c1801600ef5cd79bf9d884d911c
-
-cmake --preset s390x
-cmake --build --preset s390x -j2
-
-# The 1 GiB vector is left to the native build.
-VARDHASH_EXPECT_ROMIX=portable ctest --preset s390x -LE large -j2 --timeout 900
-
-key=$(qemu-s390x build/s390x/vardhash 1i | tr -d '\r' | sed -n 's/^Output Key: //p')
-if [ "$key" != "$KEY_1I" ]; then
-  echo "vardhash 1i on s390x: Output Key '$key', expected $KEY_1I"
-  exit 1
-fi
-echo "vardhash 1i on s390x: Output Key $key"
+test_portable_preset s390x qemu-s390x

@@ -1,4 +1,5 @@
-// HMAC-SHA256 against the test cases of RFC 4231.
+// HMAC-SHA256 against the test cases of RFC 4231, under each feature set
+// that chooses a SHA-256 compression form this processor runs.
 #include "scrypt/hmac_sha256.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,14 @@
 #include <vector>
 
 #include "tests/scrypt/bytes.h"
+#include "tests/scrypt/cpu_feature_sets.h"
 
 namespace {
 
 std::vector<uint8_t> Mac(const std::vector<uint8_t>& key,
-                         const std::vector<uint8_t>& data) {
+                         const std::vector<uint8_t>& data, CpuFeatures cpu) {
   HmacSha256State st;
-  hmac_sha256_init(&st, key.data(), static_cast<uint32_t>(key.size()));
+  hmac_sha256_init(&st, key.data(), static_cast<uint32_t>(key.size()), cpu);
   hmac_sha256_update(&st, data.data(), static_cast<uint32_t>(data.size()));
   std::vector<uint8_t> mac(32);
   hmac_sha256_finish(&st, mac.data());
@@ -52,19 +54,21 @@ TEST(HmacSha256, Rfc4231TestCases) {
            "HMAC algorithm."),
        "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
   };
-  for (const MacCase& c : cases) {
-    SCOPED_TRACE("RFC 4231 case " + std::to_string(c.number));
-    const std::vector<uint8_t> expected = Hex(c.mac);
-    std::vector<uint8_t> mac = Mac(c.key, c.data);
-    mac.resize(expected.size());
-    EXPECT_EQ(mac, expected);
+  for (const CpuFeatures cpu : FeatureSetsHere()) {
+    for (const MacCase& c : cases) {
+      SCOPED_TRACE(FeatureSetName(cpu) + ", RFC 4231 case " + std::to_string(c.number));
+      const std::vector<uint8_t> expected = Hex(c.mac);
+      std::vector<uint8_t> mac = Mac(c.key, c.data, cpu);
+      mac.resize(expected.size());
+      EXPECT_EQ(mac, expected);
+    }
   }
 }
 
 TEST(HmacSha256, StateIsAllZeroAfterFinish) {
   HmacSha256State st;
   const std::vector<uint8_t> key = Vec("Jefe");
-  hmac_sha256_init(&st, key.data(), 4);
+  hmac_sha256_init(&st, key.data(), 4, detect_cpu_features());
   hmac_sha256_update(&st, key.data(), 4);
   uint8_t mac[32];
   hmac_sha256_finish(&st, mac);

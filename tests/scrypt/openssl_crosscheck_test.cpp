@@ -1,6 +1,7 @@
 // The engine against OpenSSL, an implementation written by others: scrypt
 // over a table of parameter sets, and SHA-256, HMAC and PBKDF2 over sweeps
-// of lengths.
+// of lengths under each feature set that chooses a SHA-256 compression form
+// this processor runs.
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/sha.h>
@@ -16,6 +17,7 @@
 #include "scrypt/scrypt.h"
 #include "scrypt/sha256.h"
 #include "tests/scrypt/bytes.h"
+#include "tests/scrypt/cpu_feature_sets.h"
 
 namespace {
 
@@ -75,12 +77,14 @@ TEST(OpensslCrossCheck, ScryptWithOutputInTheSaltBuffer) {
 TEST(OpensslCrossCheck, Sha256EveryLengthUpTo300) {
   std::mt19937 rng(kSeed);
   const std::vector<uint8_t> message = RandomBytes(rng, 300);
-  for (uint32_t len = 0; len <= 300; ++len) {
-    SCOPED_TRACE(len);
-    std::vector<uint8_t> ours(32), theirs(32);
-    sha256_digest(ours.data(), message.data(), len);
-    SHA256(message.data(), len, theirs.data());
-    EXPECT_EQ(ours, theirs);
+  for (const CpuFeatures cpu : FeatureSetsHere()) {
+    for (uint32_t len = 0; len <= 300; ++len) {
+      SCOPED_TRACE(FeatureSetName(cpu) + ", " + std::to_string(len) + " bytes");
+      std::vector<uint8_t> ours(32), theirs(32);
+      sha256_digest(ours.data(), message.data(), len, cpu);
+      SHA256(message.data(), len, theirs.data());
+      EXPECT_EQ(ours, theirs);
+    }
   }
 }
 
@@ -88,36 +92,41 @@ TEST(OpensslCrossCheck, HmacEveryKeyLengthUpTo150) {
   std::mt19937 rng(kSeed);
   const std::vector<uint8_t> key = RandomBytes(rng, 150);
   const std::vector<uint8_t> data = RandomBytes(rng, 77);
-  for (uint32_t key_len = 0; key_len <= 150; ++key_len) {
-    SCOPED_TRACE(key_len);
-    HmacSha256State st;
-    hmac_sha256_init(&st, key.data(), key_len);
-    hmac_sha256_update(&st, data.data(), 77);
-    std::vector<uint8_t> ours(32), theirs(32);
-    hmac_sha256_finish(&st, ours.data());
-    unsigned int theirs_len = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key_len), data.data(), data.size(),
-         theirs.data(), &theirs_len);
-    EXPECT_EQ(ours, theirs);
+  for (const CpuFeatures cpu : FeatureSetsHere()) {
+    for (uint32_t key_len = 0; key_len <= 150; ++key_len) {
+      SCOPED_TRACE(FeatureSetName(cpu) + ", key of " + std::to_string(key_len) + " bytes");
+      HmacSha256State st;
+      hmac_sha256_init(&st, key.data(), key_len, cpu);
+      hmac_sha256_update(&st, data.data(), 77);
+      std::vector<uint8_t> ours(32), theirs(32);
+      hmac_sha256_finish(&st, ours.data());
+      unsigned int theirs_len = 0;
+      HMAC(EVP_sha256(), key.data(), static_cast<int>(key_len), data.data(), data.size(),
+           theirs.data(), &theirs_len);
+      EXPECT_EQ(ours, theirs);
+    }
   }
 }
 
 TEST(OpensslCrossCheck, Pbkdf2LengthsAndRounds) {
-  std::mt19937 rng(kSeed);
-  for (uint32_t out_len : {1u, 31u, 32u, 33u, 95u, 200u}) {
-    for (uint32_t rounds : {1u, 2u, 3u, 17u}) {
-      SCOPED_TRACE(std::to_string(out_len) + " bytes, " + std::to_string(rounds) + " rounds");
-      const std::vector<uint8_t> password = RandomBytes(rng, rng() % 100);
-      const std::vector<uint8_t> salt = RandomBytes(rng, rng() % 300);
-      std::vector<uint8_t> ours(out_len), theirs(out_len);
-      pbkdf2_hmac_sha256(password.data(), static_cast<uint32_t>(password.size()),
-                         salt.data(), static_cast<uint32_t>(salt.size()), rounds,
-                         ours.data(), out_len);
-      PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()),
-                        static_cast<int>(password.size()), salt.data(),
-                        static_cast<int>(salt.size()), static_cast<int>(rounds),
-                        EVP_sha256(), static_cast<int>(out_len), theirs.data());
-      EXPECT_EQ(ours, theirs);
+  for (const CpuFeatures cpu : FeatureSetsHere()) {
+    std::mt19937 rng(kSeed);
+    for (uint32_t out_len : {1u, 31u, 32u, 33u, 95u, 200u}) {
+      for (uint32_t rounds : {1u, 2u, 3u, 17u}) {
+        SCOPED_TRACE(FeatureSetName(cpu) + ", " + std::to_string(out_len) + " bytes, " +
+                     std::to_string(rounds) + " rounds");
+        const std::vector<uint8_t> password = RandomBytes(rng, rng() % 100);
+        const std::vector<uint8_t> salt = RandomBytes(rng, rng() % 300);
+        std::vector<uint8_t> ours(out_len), theirs(out_len);
+        pbkdf2_hmac_sha256(password.data(), static_cast<uint32_t>(password.size()),
+                           salt.data(), static_cast<uint32_t>(salt.size()), rounds,
+                           ours.data(), out_len, cpu);
+        PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()),
+                          static_cast<int>(password.size()), salt.data(),
+                          static_cast<int>(salt.size()), static_cast<int>(rounds),
+                          EVP_sha256(), static_cast<int>(out_len), theirs.data());
+        EXPECT_EQ(ours, theirs);
+      }
     }
   }
 }

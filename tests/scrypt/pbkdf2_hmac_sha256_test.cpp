@@ -1,4 +1,6 @@
 // PBKDF2-HMAC-SHA256: RFC 7914 section 11, round counts, output lengths.
+// The known outputs run under each feature set that chooses a SHA-256
+// compression form this processor runs.
 #include "scrypt/pbkdf2_hmac_sha256.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +9,17 @@
 #include <vector>
 
 #include "tests/scrypt/bytes.h"
+#include "tests/scrypt/cpu_feature_sets.h"
 
 namespace {
 
 std::vector<uint8_t> Pbkdf2(const std::vector<uint8_t>& password,
                             const std::vector<uint8_t>& salt, uint64_t rounds,
-                            size_t out_len) {
+                            size_t out_len, CpuFeatures cpu = detect_cpu_features()) {
   std::vector<uint8_t> out(out_len);
   pbkdf2_hmac_sha256(password.data(), static_cast<uint32_t>(password.size()),
                      salt.data(), static_cast<uint32_t>(salt.size()), rounds,
-                     out.data(), static_cast<uint32_t>(out_len));
+                     out.data(), static_cast<uint32_t>(out_len), cpu);
   return out;
 }
 
@@ -55,10 +58,12 @@ TEST(Pbkdf2HmacSha256, KnownOutputs) {
       {"password_of_100_bytes", Pattern(100), Vec("salt"), 2,
        "4556b112863cb40855469dfa326e0c9ebee3d578fcef3a7d4b6af375fb7a341c"},
   };
-  for (const Pbkdf2Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> expected = Hex(c.output);
-    EXPECT_EQ(Pbkdf2(c.password, c.salt, c.rounds, expected.size()), expected);
+  for (const CpuFeatures cpu : FeatureSetsHere()) {
+    for (const Pbkdf2Case& c : cases) {
+      SCOPED_TRACE(FeatureSetName(cpu) + ", " + c.name);
+      const std::vector<uint8_t> expected = Hex(c.output);
+      EXPECT_EQ(Pbkdf2(c.password, c.salt, c.rounds, expected.size(), cpu), expected);
+    }
   }
 }
 
@@ -74,7 +79,8 @@ TEST(Pbkdf2HmacSha256, WritesExactlyOutLenBytes) {
   for (uint32_t out_len : {0u, 1u, 31u, 32u, 33u, 63u}) {
     SCOPED_TRACE(out_len);
     std::vector<uint8_t> buffer(out_len + 16, 0xA5);
-    pbkdf2_hmac_sha256(Bytes("passwd"), 6, Bytes("salt"), 4, 1, buffer.data(), out_len);
+    pbkdf2_hmac_sha256(Bytes("passwd"), 6, Bytes("salt"), 4, 1, buffer.data(), out_len,
+                       detect_cpu_features());
     const uint8_t* written = buffer.data();
     EXPECT_EQ(std::vector<uint8_t>(written, written + out_len),
               std::vector<uint8_t>(full.data(), full.data() + out_len));
@@ -86,7 +92,8 @@ TEST(Pbkdf2HmacSha256, WritesExactlyOutLenBytes) {
 TEST(Pbkdf2HmacSha256, OutputMayBeTheSaltBuffer) {
   std::vector<uint8_t> buffer = Pattern(48);
   const std::vector<uint8_t> expected = Pbkdf2(Vec("pw"), buffer, 2, 48);
-  pbkdf2_hmac_sha256(Bytes("pw"), 2, buffer.data(), 48, 2, buffer.data(), 48);
+  pbkdf2_hmac_sha256(Bytes("pw"), 2, buffer.data(), 48, 2, buffer.data(), 48,
+                     detect_cpu_features());
   EXPECT_EQ(buffer, expected);
 }
 

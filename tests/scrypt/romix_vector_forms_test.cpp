@@ -39,8 +39,9 @@ constexpr Form kForms[] = {
 // The forms run here: the enumeration is ordered, and a processor that runs
 // a form runs every narrower one.
 bool RunsHere(VectorForm form) {
-  if ((detect_cpu_features() & HasSSE2) == 0) return false;
-  return static_cast<int>(form) <= static_cast<int>(vector_form_here());
+  const CpuFeatures here = detect_cpu_features();
+  if ((here & HasSSE2) == 0) return false;
+  return static_cast<int>(form) <= static_cast<int>(vector_form_for(here));
 }
 
 class RomixVectorForms : public ::testing::Test {
@@ -101,13 +102,11 @@ TEST_F(RomixVectorForms, EachFormsBlockMixEqualsTheSse2Form) {
   }
 }
 
-// romix_vector runs the widest form here, and every form's routine is a
-// distinct one (forcing a form through the selection seam reaches it).
-TEST_F(RomixVectorForms, RomixVectorRunsTheWidestFormHere) {
-  SCOPED_TRACE("seed " + std::to_string(kSeed));
-  const std::vector<uint8_t> block = RandomBytes(rng_, 128 * 2);
-  EXPECT_EQ(RomixWith(romix_vector, block, 8, 2),
-            RomixWith(romix_vector_form(vector_form_here()), block, 8, 2));
+// Each form's routine is a distinct one, and romix_vector is the SSE2 form:
+// forcing a form through the selection seam reaches exactly it.
+TEST_F(RomixVectorForms, EachFormHasARoutineOfItsOwn) {
+  EXPECT_EQ(romix_vector_form(VectorForm::Sse2), romix_vector);
+  EXPECT_EQ(romix_vector_form(VectorForm::Avx512), romix_vector_avx512);
   EXPECT_NE(romix_vector_form(VectorForm::Sse2), romix_vector_form(VectorForm::Avx512));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "derive/self_test_vectors.h"
+#include "scrypt/cpu_features.h"
 #include "scrypt/pbkdf2_hmac_sha256.h"
 #include "tests/scrypt/bytes.h"
 
@@ -54,7 +55,7 @@ TEST(ScryptDerive, OutputMayBeTheSaltBuffer) {
 TEST(ScryptDerive, NoLanesIsPbkdf2OfEmptySalt) {
   std::array<uint8_t, 40> out{}, expected{};
   scrypt_derive(Bytes("pw"), 2, Bytes("salt"), 4, 16, 1, 0, out.data(), 40);
-  pbkdf2_hmac_sha256(Bytes("pw"), 2, nullptr, 0, 1, expected.data(), 40);
+  pbkdf2_hmac_sha256(Bytes("pw"), 2, nullptr, 0, 1, expected.data(), 40, detect_cpu_features());
   EXPECT_EQ(out, expected);
 }
 

@@ -1,5 +1,6 @@
 // The choice of ROMix routine: a pure function of the features, made anew
-// on every scrypt_derive call, and the seam that tests and benchmarks use.
+// on every scrypt_derive call from the features it detected, and the seam
+// that tests and benchmarks use.
 #include "scrypt/select_romix.h"
 
 #include <gtest/gtest.h>
@@ -11,35 +12,49 @@
 #include "scrypt/cpu_features.h"
 #include "scrypt/romix_portable.h"
 #include "scrypt/romix_selection_seam.h"
+#include "scrypt/romix_vector.h"
 #include "scrypt/scrypt.h"
 
 namespace {
 
 std::string Name(RomixRoutine routine) { return romix_name(routine); }
 
-// Which routine a feature set selects; only SSE2 decides, and only on x86.
-TEST(RomixFor, OnlySse2Decides) {
-  const std::string with_sse2 = VARDHASH_CPU_X86 ? "vector" : "portable";
-  const struct {
+// Which routine a feature set selects: SSE2 decides between vector and
+// portable (only on x86), and among the vector forms AVX-512VL, with the
+// system's consent folded into its bit, decides the widest.
+TEST(RomixFor, Sse2DecidesTheVariantAndAvx512TheForm) {
+  struct Case {
     CpuFeatures features;
-    std::string expected;
-  } cases[] = {
-      {0, "portable"},
-      {HasMMX, "portable"},
-      {HasMMX | HasSSE, "portable"},
-      {0x5F & ~HasSSE2, "portable"},
-      {HasSSE2, with_sse2},
-      {0x5F, with_sse2},
+    RomixRoutine expected;
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Name(romix_for(c.features)), c.expected) << "features " << c.features;
+#if VARDHASH_CPU_X86
+  const RomixRoutine sse2 = romix_vector, avx512 = romix_vector_avx512;
+#else
+  const RomixRoutine sse2 = romix_portable, avx512 = romix_portable;
+#endif
+  const Case cases[] = {
+      {0, romix_portable},
+      {HasMMX, romix_portable},
+      {HasMMX | HasSSE, romix_portable},
+      {0x5F & ~HasSSE2, romix_portable},
+      {(0x5F & ~HasSSE2) | HasSHA | HasAVX512VL, romix_portable},
+      {HasSSE2, sse2},
+      {0x5F, sse2},
+      {0x5F | HasSHA, sse2},
+      {HasSSE2 | HasAVX512VL, avx512},
+      {0x5F | HasSHA | HasAVX512VL, avx512},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(romix_for(c.features), c.expected)
+        << "features " << c.features << ": got " << Name(romix_for(c.features));
 }
 
-TEST(SelectRomix, FollowsDetectionOnEveryCall) {
-  const RomixRoutine expected = romix_for(detect_cpu_features());
-  EXPECT_EQ(select_romix(), expected);
-  EXPECT_EQ(romix_last_selected(), expected);
-  EXPECT_EQ(select_romix(), expected);
+TEST(SelectRomix, FollowsTheFeaturesItIsHanded) {
+  for (const CpuFeatures features : {CpuFeatures{0}, HasSSE2, HasSSE2 | HasAVX512VL,
+                                     detect_cpu_features()}) {
+    EXPECT_EQ(select_romix(features), romix_for(features)) << "features " << features;
+    EXPECT_EQ(romix_last_selected(), romix_for(features));
+  }
 }
 
 void DeriveOnce() {

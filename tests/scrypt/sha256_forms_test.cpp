@@ -1,8 +1,9 @@
 // Each form of SHA-256 compression run directly, not through the choice
-// sha256_compress makes: on FIPS 180-4's example messages and the padding boundaries (padded here, so
-// that the forms alone do the hashing) and against each other on seeded
-// random runs of blocks, from random chaining values. Forms the processor
-// lacks are skipped with a message, never run.
+// sha256_compress makes: on FIPS 180-4's example messages and the padding
+// boundaries (padded here, so that the forms alone do the hashing) and
+// against each other on seeded random runs of blocks, from random chaining
+// values. Forms the processor lacks are skipped with a message, never run.
+// Then the choice itself, over processors described by their features.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,13 +30,16 @@ struct Form {
   bool runs_here;
 };
 
+// The SHA-extension form where this build has it; null elsewhere.
+Sha256CompressRoutine ShaniForm() {
+  if constexpr (VARDHASH_CPU_X86) return sha256_compress_shani;
+  return nullptr;
+}
+
 std::vector<Form> Forms() {
-  std::vector<Form> forms = {{"portable", sha256_compress_portable, true}};
-  if constexpr (VARDHASH_CPU_X86)
-    forms.push_back({"shani", sha256_compress_shani, sha256_shani_runs_here()});
-  else
-    forms.push_back({"shani", nullptr, false});
-  return forms;
+  const bool has_sha = (detect_cpu_features() & HasSHA) != 0;
+  return {{"portable", sha256_compress_portable, true},
+          {"shani", ShaniForm(), ShaniForm() != nullptr && has_sha}};
 }
 
 // Skips the calling test, with a message, for a form that cannot run here.
@@ -59,7 +63,7 @@ std::vector<uint8_t> Padded(const std::string& message) {
 std::vector<uint8_t> DigestWith(Sha256CompressRoutine compress, const std::string& message) {
   const std::vector<uint8_t> blocks = Padded(message);
   Sha256State st;
-  sha256_init(&st);
+  sha256_init(&st, 0);
   compress(&st, blocks.data(), static_cast<uint32_t>(blocks.size() / 64));
   EXPECT_EQ(st.bit_count, 8 * uint64_t{blocks.size()});
   std::vector<uint8_t> digest;
@@ -88,7 +92,7 @@ TEST(Sha256Forms, FormsAgreeOnRandomRunsOfBlocks) {
     const size_t offset = rng() % 16;  // the forms may not assume alignment
     const std::vector<uint8_t> buffer = RandomBytes(rng, offset + 64 * size_t{n});
     Sha256State start;
-    sha256_init(&start);
+    sha256_init(&start, 0);
     for (uint32_t& word : start.h) word = static_cast<uint32_t>(rng());
     start.bit_count = uint64_t{rng()} << 32 | rng();  // carries into the upper half too
 
@@ -106,14 +110,26 @@ TEST(Sha256Forms, FormsAgreeOnRandomRunsOfBlocks) {
   }
 }
 
-// sha256_compress itself runs the form chosen for this processor, which
-// must be the SHA-extension one wherever that runs.
-TEST(Sha256Forms, CompressRunsTheFastestFormHere) {
-  const Sha256CompressRoutine expected =
-      sha256_shani_runs_here() ? Forms()[1].compress : sha256_compress_portable;
-  EXPECT_EQ(sha256_compress_form_here(), expected);
-  std::printf("sha256_compress runs the %s form\n",
-              expected == sha256_compress_portable ? "portable" : "shani");
+// The choice is a pure function of the features: HasSHA alone decides, and
+// only in a build that has the SHA-extension form.
+TEST(Sha256Forms, HasShaAloneChoosesTheShaExtensionForm) {
+  const Sha256CompressRoutine with_sha =
+      ShaniForm() != nullptr ? ShaniForm() : sha256_compress_portable;
+  const struct {
+    CpuFeatures features;
+    Sha256CompressRoutine expected;
+  } cases[] = {
+      {0, sha256_compress_portable},
+      {0x5F, sha256_compress_portable},
+      {0x5F | HasAVX512VL, sha256_compress_portable},
+      {HasSHA, with_sha},
+      {HasSHA | 0x5F | HasAVX512VL, with_sha},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sha256_compress_for(c.features), c.expected) << "features " << c.features;
+  std::printf("this processor: sha256_compress runs the %s form\n",
+              sha256_compress_for(detect_cpu_features()) == sha256_compress_portable ? "portable"
+                                                                                     : "shani");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # on two processor models. A Pentium III has no SSE2 and must run the
 # portable ROMix; a Core 2 (Conroe) has SSE2 and must run the vector one.
 # The unit tests assert the routine through VARDHASH_EXPECT_ROMIX, and the
-# program's one-iteration key must be the known one on both.
+# program's one-iteration key must be the known one on both. The debug
+# build, where no helper is inlined, runs its suite on the Pentium III too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -11,48 +12,56 @@ cd "$(dirname "$0")/../.."
 # native build checks the same derivation against OpenSSL's scrypt.
 readonly KEY_1I=a8ea62a6e1bfd20e4275011595307aa302645c1801600ef5cd79bf9d884d911c
 readonly BUILD=build/linux32
+readonly DEBUG_BUILD=build/linux32-debug
+
 # The objects built for an x86 extension, run only where the processor
 # reports it: the vector ROMix in each of its instruction-set forms
 # (romix_vector.cpp, romix_vector_avx512.cpp) and SHA-256 compression on the
 # SHA extensions (sha256_compress_shani.cpp).
-readonly SCRYPT_OBJECTS=$BUILD/scrypt/CMakeFiles/vardhash_scrypt.dir
 extension_objects() {
-  ls "$SCRYPT_OBJECTS"/romix_vector*.cpp.o "$SCRYPT_OBJECTS"/sha256_compress_shani.cpp.o
+  local objects=$1/scrypt/CMakeFiles/vardhash_scrypt.dir
+  ls "$objects"/romix_vector*.cpp.o "$objects"/sha256_compress_shani.cpp.o
 }
-is_extension_object() { extension_objects | grep -qxF "$1"; }
 
-cmake --preset linux32
-cmake --build --preset linux32 -j2
+for preset in linux32 linux32-debug; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j2
+done
 
 # qemu runs SSE2 instructions even on its Pentium III model, so the runs
 # below cannot show that nothing but the extension objects needs SSE2: the
-# object code does. No other object may touch an XMM register, and no
-# function of an extension object that other files may define as well (the
-# inline functions of shared headers, emitted as weak symbols) may be an
-# SSE copy, which the linker could pick for the portable path. (The ROMix
-# loop instantiated for the vector variant names blockmix_vector in its
-# symbol and exists only there.)
+# object code does. No other object may touch an XMM register. And an
+# extension object may define no symbol that another object may define as
+# well: the out-of-line copies of inline functions and templates (at -O0
+# every one of them) are weak symbols, the linker keeps one copy of each,
+# and it may be the one built for the wider instruction set, handed to the
+# portable path. The shared headers give their helpers internal linkage so
+# that there are none; only the compiler's own PIC thunks
+# (__x86.get_pc_thunk.*: a load of the return address, the same in every
+# object) are weak.
 check_sse2_confined() {
-  local object symbol extension_object
+  local build=$1
+  local object extension_object weak
   while IFS= read -r object; do
-    is_extension_object "$object" && continue
+    extension_objects "$build" | grep -qxF "$object" && continue
     if i686-linux-gnu-objdump -d "$object" | grep -q '%xmm'; then
       echo "SSE code outside the extension objects: $object"
       return 1
     fi
-  done < <(find "$BUILD" -name '*.o')
+  done < <(find "$build" -name '*.o')
   while IFS= read -r extension_object; do
-    while IFS= read -r symbol; do
-      [[ "$symbol" == *blockmix_vector* ]] && continue
-      if i686-linux-gnu-objdump -d --disassemble="$symbol" "$extension_object" | grep -q '%xmm'; then
-        echo "weak symbol compiled for SSE in an extension object: $symbol ($extension_object)"
-        return 1
-      fi
-    done < <(i686-linux-gnu-nm --defined-only "$extension_object" | awk '$2 ~ /^[WVuw]$/ { print $3 }')
-  done < <(extension_objects)
-  echo "SSE code confined to the vector ROMix and the SHA-extension compression"
+    weak=$(i686-linux-gnu-nm --defined-only "$extension_object" |
+      awk '$2 ~ /^[WVu]$/ && $3 !~ /^__x86\.get_pc_thunk\./ { print $3 }')
+    if [ -n "$weak" ]; then
+      echo "symbols that other objects may define too, in $extension_object:"
+      echo "$weak"
+      return 1
+    fi
+  done < <(extension_objects "$build")
+  echo "$build: SSE code confined to the vector ROMix and the SHA-extension compression"
 }
-check_sse2_confined
+check_sse2_confined "$BUILD"
+check_sse2_confined "$DEBUG_BUILD"
 
 # model:routine. qemu's Conroe lists the 64-bit features, which qemu-i386
 # cannot offer and warns about on stderr; the program tests expect an empty
@@ -71,3 +80,11 @@ for run in "pentium3:portable" "Conroe,-lm,-syscall:vector"; do
   fi
   echo "vardhash 1i on $model: Output Key $key"
 done
+
+# The debug build, every helper out of line, on the processor without SSE2:
+# the object check above shows that no copy built for an extension can be
+# linked in (qemu would run an SSE2 one here anyway); this run shows the
+# suite correct at -O0 on the portable path.
+echo "--- debug build, processor model pentium3: expecting the portable ROMix"
+QEMU_CPU=pentium3 VARDHASH_EXPECT_ROMIX=portable \
+  ctest --preset linux32-debug -LE large -j2 --timeout 900

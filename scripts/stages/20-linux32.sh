@@ -31,17 +31,23 @@ done
 # qemu runs SSE2 instructions even on its Pentium III model, so the runs
 # below cannot show that nothing but the extension objects needs SSE2: the
 # object code does. No other object may touch an XMM register. And an
-# extension object may define no symbol that another object may define as
+# extension object may define nothing that another object may define as
 # well: the out-of-line copies of inline functions and templates (at -O0
-# every one of them) are weak symbols, the linker keeps one copy of each,
-# and it may be the one built for the wider instruction set, handed to the
-# portable path. The shared headers give their helpers internal linkage so
-# that there are none; only the compiler's own PIC thunks
-# (__x86.get_pc_thunk.*: a load of the return address, the same in every
-# object) are weak.
+# every one of them) are weak symbols in COMDAT groups, of which the linker
+# keeps one copy, and it may be the one built for the wider instruction
+# set, handed to the portable path. The shared headers give their helpers
+# internal linkage so that there are none. Only the compiler's own PIC
+# thunks (__x86.get_pc_thunk.*, a load of the return address) are COMDAT:
+# they are the same code in every object.
+shared_definitions() {
+  {
+    i686-linux-gnu-nm --defined-only "$1" | awk '$2 ~ /^[WVu]$/ { print $3 }'
+    i686-linux-gnu-readelf -gW "$1" | sed -n 's/^COMDAT group section .*\[\(.*\)\] contains .*/\1/p'
+  } | { grep -v '^__x86\.get_pc_thunk\.' || true; } | sort -u
+}
 check_sse2_confined() {
   local build=$1
-  local object extension_object weak
+  local object extension_object shared
   while IFS= read -r object; do
     extension_objects "$build" | grep -qxF "$object" && continue
     if i686-linux-gnu-objdump -d "$object" | grep -q '%xmm'; then
@@ -50,11 +56,10 @@ check_sse2_confined() {
     fi
   done < <(find "$build" -name '*.o')
   while IFS= read -r extension_object; do
-    weak=$(i686-linux-gnu-nm --defined-only "$extension_object" |
-      awk '$2 ~ /^[WVu]$/ && $3 !~ /^__x86\.get_pc_thunk\./ { print $3 }')
-    if [ -n "$weak" ]; then
-      echo "symbols that other objects may define too, in $extension_object:"
-      echo "$weak"
+    shared=$(shared_definitions "$extension_object")
+    if [ -n "$shared" ]; then
+      echo "definitions that other objects may share, in $extension_object:"
+      echo "$shared"
       return 1
     fi
   done < <(extension_objects "$build")

@@ -89,7 +89,9 @@ done
 # The debug build, every helper out of line, on the processor without SSE2:
 # the object check above shows that no copy built for an extension can be
 # linked in (qemu would run an SSE2 one here anyway); this run shows the
-# suite correct at -O0 on the portable path.
+# unit tests correct at -O0 on the portable path. The program-level tests
+# (program_*) run the whole program dozens of times, each run about a
+# minute at -O0 under emulation: they are left to the release build above.
 echo "--- debug build, processor model pentium3: expecting the portable ROMix"
 QEMU_CPU=pentium3 VARDHASH_EXPECT_ROMIX=portable \
-  ctest --preset linux32-debug -LE large -j2 --timeout 900
+  ctest --preset linux32-debug -LE large -E '^program_' -j2 --timeout 900

@@ -22,9 +22,10 @@ namespace {
 // regions wait in the process for the next call, in one of two ways:
 //   - glibc's heap keeps them itself once it is told to (keep_regions_warm);
 //   - every other C runtime (the Windows ones among them, whose heap gives
-//     a block of more than about 512 KiB its own virtual memory and
-//     releases it on free) has its largest released region wait in a slot
-//     of this file (KeptBlock) for the next request of the same size.
+//     every block beyond a size well below the table's its own virtual
+//     memory and releases it on free) has its largest released region wait
+//     in a slot of this file (KeptBlock) for the next request of the same
+//     size.
 // Nothing is wiped here: what a region held is the caller's to wipe before
 // it releases the region, as scrypt_derive does with its work region.
 #if defined(__GLIBC__)

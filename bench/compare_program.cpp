@@ -39,7 +39,7 @@ long own_peak_rss_kib() {
   return usage.ru_maxrss;
 }
 
-ProgramRun run_program(const std::string& program, const std::string& password, uint32_t K) {
+ProgramRun run_program(const ProgramCommand& command, const std::string& password, uint32_t K) {
   ProgramRun run;
   int out_pipe[2];
   if (pipe(out_pipe) != 0) return run;
@@ -50,13 +50,16 @@ ProgramRun run_program(const std::string& program, const std::string& password, 
   posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
   posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
 
-  std::string count = std::to_string(K) + "i";
-  std::string name = program, secret = password;
-  std::vector<char*> argv = {name.data(), secret.data(), count.data(), nullptr};
+  std::vector<std::string> words = command;
+  words.push_back(password);
+  words.push_back(std::to_string(K) + "i");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   const double wall_start = clock_ms(CLOCK_MONOTONIC);
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   if (spawned != 0) {

@@ -1,11 +1,13 @@
 // The built program, run end to end as a child process: `vardhash
-// <password> Ki`, timed from process start to exit, with the kernel's
-// account of its page faults and peak resident memory.
+// <password> Ki`, natively or through a loader (the Windows program under
+// wine), timed from process start to exit, with the kernel's account of its
+// page faults and peak resident memory.
 #ifndef VARDHASH_BENCH_COMPARE_PROGRAM_H
 #define VARDHASH_BENCH_COMPARE_PROGRAM_H
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/compare_clock.h"
 
@@ -25,7 +27,12 @@ struct ProgramRun {
 // own_peak_rss_kib: this process's peak resident memory so far.
 long own_peak_rss_kib();
 
-// run_program: runs `program password Ki` with standard output captured.
-ProgramRun run_program(const std::string& program, const std::string& password, uint32_t K);
+// ProgramCommand: the words that start the program, before its own
+// arguments: its path, or a loader and the path it loads.
+using ProgramCommand = std::vector<std::string>;
+
+// run_program: runs `command... password Ki` with standard output captured;
+// command[0] is a path, not looked up in PATH.
+ProgramRun run_program(const ProgramCommand& command, const std::string& password, uint32_t K);
 
 #endif  // VARDHASH_BENCH_COMPARE_PROGRAM_H

@@ -12,6 +12,10 @@ namespace {
 // than that per iteration.
 constexpr double kWarmFaultsPerIteration = 64;
 constexpr double kMaxRssMiB = 20;
+// The Windows program under wine against the native one: as fast per
+// iteration, and no memory kept beyond the one table.
+constexpr double kWindowsIterationRatio = 1.05;
+constexpr double kMaxPeakGrowthMiB = 1;
 
 double safe_ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
@@ -55,37 +59,32 @@ void Report::add_floor(const std::string& name, uint32_t final_word, Span span) 
   floors_[name].add(span, iterations_);
 }
 
-void Report::add_program(const ProgramRun& short_run, const ProgramRun& long_run,
+void ProgramSamples::add(const ProgramRun& short_run, const ProgramRun& long_run,
                          uint32_t extra) {
   if (!short_run.ok || !long_run.ok) {
-    program_failed_ = true;
+    failed_ = true;
     return;
   }
-  program_extra_ = extra;
-  program_short_.add(short_run.span, 1);
-  program_long_.add(long_run.span, 1);
-  program_faults_per_iteration_.push_back(
+  extra_ = extra;
+  short_.add(short_run.span, 1);
+  long_.add(long_run.span, 1);
+  faults_per_iteration_.push_back(
       static_cast<double>(long_run.minor_faults - short_run.minor_faults) / extra);
 }
 
-// The program's iteration is the difference of the two counts' figures,
-// each taken over all rounds (a difference within one round would be
-// smallest where the short run happened to be slowed).
-Figures Report::program_iteration() const {
-  const Figures short_run = figures_of(program_short_), long_run = figures_of(program_long_);
-  const double extra = program_extra_;
+Figures ProgramSamples::iteration() const {
+  const Figures short_run = figures_of(short_), long_run = figures_of(long_);
+  const double extra = extra_;
   return Figures{(long_run.least_cpu_ms - short_run.least_cpu_ms) / extra,
                  Span{(long_run.median.cpu_ms - short_run.median.cpu_ms) / extra,
                       (long_run.median.wall_ms - short_run.median.wall_ms) / extra}};
 }
 
-// The short run made one iteration: what remains is the start-up (and the
-// exit, which is short).
-Figures Report::program_startup() const {
-  const Figures short_run = figures_of(program_short_), iteration = program_iteration();
-  return Figures{short_run.least_cpu_ms - iteration.least_cpu_ms,
-                 Span{short_run.median.cpu_ms - iteration.median.cpu_ms,
-                      short_run.median.wall_ms - iteration.median.wall_ms}};
+Figures ProgramSamples::startup() const {
+  const Figures short_run = figures_of(short_), one = iteration();
+  return Figures{short_run.least_cpu_ms - one.least_cpu_ms,
+                 Span{short_run.median.cpu_ms - one.median.cpu_ms,
+                      short_run.median.wall_ms - one.median.wall_ms}};
 }
 
 double Report::chain_cpu(const std::string& name) const {
@@ -120,30 +119,34 @@ void Report::print(const std::vector<Contender>& contenders,
   }
   for (const Floor& f : floors) print_row("floor: " + f.name, figures_of(floors_.at(f.name)), 0, 0);
 
-  if (!program_short_.cpu_ms.empty() || program_failed_)
-    print_program(floor_cpu(selected_floor(contenders)), fastest_peer);
+  const double floor_ms = floor_cpu(selected_floor(contenders));
+  if (program_.ran()) print_program("vardhash Ki", program_, floor_ms, fastest_peer);
+  if (windows_program_.ran())
+    print_program("wine vardhash.exe Ki", windows_program_, floor_ms, fastest_peer);
   print_targets(contenders, romixes);
+  if (windows_program_.ran()) print_windows_targets();
   std::printf("(floor check word %08x)\n", floor_words_);
 }
 
-void Report::print_program(double floor_ms, double fastest_peer_ms) const {
-  if (program_failed_) {
-    std::printf("\n  the program failed to run\n");
+void Report::print_program(const std::string& name, const ProgramSamples& program,
+                           double floor_ms, double fastest_peer_ms) const {
+  if (program.failed()) {
+    std::printf("\n  %s: the program failed to run\n", name.c_str());
     return;
   }
-  const Figures iteration = program_iteration();
-  const Figures startup = program_startup();
-  print_row("vardhash Ki, per iteration", iteration,
+  const Figures iteration = program.iteration();
+  const Figures startup = program.startup();
+  print_row(name + ", per iteration", iteration,
             safe_ratio(iteration.least_cpu_ms, fastest_peer_ms),
             safe_ratio(iteration.least_cpu_ms, floor_ms));
-  std::printf("\n  program start-up to the first run: %.2f ms cpu (%.2f iterations), "
+  std::printf("    start-up to the first run: %.2f ms cpu (%.2f iterations), "
               "median %.2f ms cpu, %.2f ms wall\n",
               startup.least_cpu_ms, safe_ratio(startup.least_cpu_ms, iteration.least_cpu_ms),
               startup.median.cpu_ms, startup.median.wall_ms);
-  std::printf("  minor page faults per iteration:   %.1f\n", median(program_faults_per_iteration_));
-  std::printf("  peak resident memory:              %.1f MiB (spawned while this process had %.1f)\n",
-              static_cast<double>(program_max_rss_kib_) / 1024,
-              static_cast<double>(spawner_max_rss_kib_) / 1024);
+  std::printf("    minor page faults per iteration: %.1f\n", program.faults_per_iteration());
+  std::printf("    peak resident memory: %.1f MiB, %+.2f MiB over a 1-iteration run "
+              "(spawned while this process had %.1f)\n",
+              program.peak_mib(), program.peak_growth_mib(), program.spawner_peak_mib());
 }
 
 void Report::print_targets(const std::vector<Contender>& contenders,
@@ -159,8 +162,8 @@ void Report::print_targets(const std::vector<Contender>& contenders,
     const double speedup = safe_ratio(chain_cpu(kOpensslName), portable);
     print_target(speedup >= 1.3, "portable >= 1.3 x as fast as OpenSSL", speedup);
   }
-  if (program_short_.cpu_ms.empty() || program_failed_) return;
-  const double program = program_iteration().least_cpu_ms;
+  if (!program_.ran() || program_.failed()) return;
+  const double program = program_.iteration().least_cpu_ms;
   const double end_to_end = safe_ratio(program, floor_cpu(selected_floor(contenders)));
   print_target(end_to_end <= 1.10, "program per iteration within 1.10 of the selected floor",
                end_to_end);
@@ -169,11 +172,25 @@ void Report::print_targets(const std::vector<Contender>& contenders,
     print_target(speedup >= 1.5, (std::string("program >= 1.5 x as fast as ") + peer).c_str(),
                  speedup);
   }
-  const double faults = median(program_faults_per_iteration_);
+  const double faults = program_.faults_per_iteration();
   print_target(faults < kWarmFaultsPerIteration, "minor faults per iteration (table kept warm)",
                faults);
-  const double rss = static_cast<double>(program_max_rss_kib_) / 1024;
+  const double rss = program_.peak_mib();
   print_target(rss <= kMaxRssMiB, "peak resident memory <= 20 MiB", rss);
-  const double startup = safe_ratio(program_startup().least_cpu_ms, program);
+  const double startup = safe_ratio(program_.startup().least_cpu_ms, program);
   print_target(startup <= 1.5, "start-up <= 1.5 iterations", startup);
+}
+
+void Report::print_windows_targets() const {
+  if (windows_program_.failed() || !program_.ran() || program_.failed()) return;
+  const double ratio = safe_ratio(windows_program_.iteration().least_cpu_ms,
+                                  program_.iteration().least_cpu_ms);
+  print_target(ratio <= kWindowsIterationRatio,
+               "Windows program per iteration within 1.05 of the native one", ratio);
+  const double faults = windows_program_.faults_per_iteration();
+  print_target(faults < kWarmFaultsPerIteration, "Windows program minor faults per iteration",
+               faults);
+  const double growth = windows_program_.peak_growth_mib();
+  print_target(growth <= kMaxPeakGrowthMiB,
+               "Windows program peak memory over a 1-iteration run <= 1 MiB", growth);
 }

@@ -26,6 +26,47 @@ struct Figures {
   Span median;
 };
 
+// ProgramSamples: a built program's runs over the rounds, each a run of a
+// short and one of a long count, extra iterations apart, and its peak
+// resident memory at both counts, read from runs spawned before this
+// process derived anything. The kernel credits a child with the peak of
+// the process it was spawned from, so a peak read later would be this
+// process's.
+class ProgramSamples {
+ public:
+  void add(const ProgramRun& short_run, const ProgramRun& long_run, uint32_t extra);
+  void set_peaks(const ProgramRun& short_run, const ProgramRun& long_run, long spawner_kib) {
+    short_peak_kib_ = short_run.max_rss_kib;
+    long_peak_kib_ = long_run.max_rss_kib;
+    spawner_peak_kib_ = spawner_kib;
+  }
+
+  bool ran() const { return !short_.cpu_ms.empty() || failed_; }
+  bool failed() const { return failed_; }
+  // iteration: the difference of the two counts' figures, each taken over
+  // all rounds (a difference within one round would be smallest where the
+  // short run happened to be slowed). startup: what the short run took
+  // besides its one iteration (start-up and the short exit).
+  Figures iteration() const;
+  Figures startup() const;
+  double faults_per_iteration() const { return median(faults_per_iteration_); }
+  double peak_mib() const { return static_cast<double>(long_peak_kib_) / 1024; }
+  double peak_growth_mib() const {
+    return static_cast<double>(long_peak_kib_ - short_peak_kib_) / 1024;
+  }
+  double spawner_peak_mib() const { return static_cast<double>(spawner_peak_kib_) / 1024; }
+
+ private:
+  Samples short_;
+  Samples long_;
+  uint32_t extra_ = 1;
+  std::vector<double> faults_per_iteration_;
+  long short_peak_kib_ = 0;
+  long long_peak_kib_ = 0;
+  long spawner_peak_kib_ = 0;
+  bool failed_ = false;
+};
+
 class Report {
  public:
   Report(uint32_t iterations, uint32_t rounds) : iterations_(iterations), rounds_(rounds) {}
@@ -39,16 +80,10 @@ class Report {
   // add_floor: one floor run of the report's iteration count's worth of
   // cores.
   void add_floor(const std::string& name, uint32_t final_word, Span span);
-  // add_program: a run of the program with a short and one with a long
-  // count, extra iterations apart.
-  void add_program(const ProgramRun& short_run, const ProgramRun& long_run, uint32_t extra);
-
-  // set_program_peak: the program's peak resident memory, read from a run
-  // spawned while this process's own peak was spawner_kib.
-  void set_program_peak(long program_kib, long spawner_kib) {
-    program_max_rss_kib_ = program_kib;
-    spawner_max_rss_kib_ = spawner_kib;
-  }
+  // program: the native program's runs; windows_program: the Windows
+  // program's, under wine.
+  ProgramSamples& program() { return program_; }
+  ProgramSamples& windows_program() { return windows_program_; }
 
   void print(const std::vector<Contender>& contenders, const std::vector<RomixAlone>& romixes,
              const std::vector<Floor>& floors) const;
@@ -56,11 +91,11 @@ class Report {
  private:
   double chain_cpu(const std::string& name) const;
   double floor_cpu(const std::string& name) const;
-  Figures program_iteration() const;
-  Figures program_startup() const;
-  void print_program(double floor_ms, double fastest_peer_ms) const;
+  void print_program(const std::string& name, const ProgramSamples& program, double floor_ms,
+                     double fastest_peer_ms) const;
   void print_targets(const std::vector<Contender>& contenders,
                      const std::vector<RomixAlone>& romixes) const;
+  void print_windows_targets() const;
 
   uint32_t iterations_;
   uint32_t rounds_;
@@ -68,13 +103,8 @@ class Report {
   std::map<std::string, Samples> romixes_;
   std::map<std::string, Samples> floors_;
   uint32_t floor_words_ = 0;  // keeps the floors' work observable
-  Samples program_short_;
-  Samples program_long_;
-  uint32_t program_extra_ = 1;
-  std::vector<double> program_faults_per_iteration_;
-  long program_max_rss_kib_ = 0;
-  long spawner_max_rss_kib_ = 0;
-  bool program_failed_ = false;
+  ProgramSamples program_;
+  ProgramSamples windows_program_;
 };
 
 #endif  // VARDHASH_BENCH_COMPARE_REPORT_H

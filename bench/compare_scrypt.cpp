@@ -1,14 +1,22 @@
 // compare_scrypt: this engine against the best scrypt implementations at
 // hand, on the program's own chain (N = 512, r = 256, p = 1), in one run.
 //
-//   compare_scrypt [--iterations K] [--rounds R] [PROGRAM]
+//   compare_scrypt [--iterations K] [--rounds R] [--program-iterations P]
+//                  [--windows EXE] [PROGRAM]
 //
 // Every contender first derives the same chain once and must give the same
 // key (the program's report too, when PROGRAM, the path of the built
-// vardhash, is given); then the contenders, the floors of the ROMix
-// routines and the program runs take turns over R rounds, each round in a
-// rotated order, and the table shows each one's least and median time per
-// iteration, with ratios on the least (see bench/compare_report.h). Exit
+// vardhash, is given, and the Windows program's, when EXE, the path of a
+// built vardhash.exe, is given); then the contenders, the floors of the
+// ROMix routines and the program runs take turns over R rounds, each round
+// in a rotated order, and the table shows each one's least and median time
+// per iteration, with ratios on the least (see bench/compare_report.h).
+// The programs run 1 and 1 + P iterations (P is K unless given): their
+// start-up, under wine a few hundred milliseconds that vary from run to
+// run, falls out of the difference, and a larger P makes what remains of
+// its variation smaller per iteration. EXE runs under the wine loader named
+// by WINELOADER, or Debian's /usr/lib/wine/wine64, with WINEDEBUG=-all
+// unless WINEDEBUG is set (and in WINEPREFIX's prefix, as wine does). Exit
 // code 0 when every key agreed, 1 when one did not, 2 for a bad command
 // line.
 #include <sched.h>
@@ -19,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/compare_chain.h"
@@ -34,7 +43,9 @@ namespace {
 struct Options {
   uint32_t iterations = 4;
   uint32_t rounds = 7;
+  uint32_t program_iterations = 0;  // 0: as many as iterations
   std::string program;
+  std::string windows_program;
 };
 
 bool parse_count(const char* text, uint32_t& value) {
@@ -52,17 +63,41 @@ bool parse_options(int argc, char** argv, Options& options) {
       if (!parse_count(argv[++i], options.iterations)) return false;
     } else if (arg == "--rounds" && i + 1 < argc) {
       if (!parse_count(argv[++i], options.rounds)) return false;
+    } else if (arg == "--program-iterations" && i + 1 < argc) {
+      if (!parse_count(argv[++i], options.program_iterations)) return false;
+    } else if (arg == "--windows" && i + 1 < argc) {
+      options.windows_program = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && options.program.empty()) {
       options.program = arg;
     } else {
       return false;
     }
   }
+  if (options.program_iterations == 0) options.program_iterations = options.iterations;
   return true;
 }
 
+// The built programs compare_scrypt times: the native one and the Windows
+// one under wine, each given or not.
+struct Programs {
+  ProgramCommand native;
+  ProgramCommand windows;
+};
+
+Programs programs_of(const Options& options) {
+  Programs programs;
+  if (!options.program.empty()) programs.native = {options.program};
+  if (!options.windows_program.empty()) {
+    const char* loader = std::getenv("WINELOADER");
+    programs.windows = {loader != nullptr ? loader : "/usr/lib/wine/wine64",
+                        options.windows_program};
+    setenv("WINEDEBUG", "-all", 0);  // wine's diagnostics cost time and clutter the output
+  }
+  return programs;
+}
+
 // Every contender's key for a short chain, and the program's, must agree.
-bool keys_agree(const std::vector<Contender>& contenders, const Options& options) {
+bool keys_agree(const std::vector<Contender>& contenders, const Programs& programs) {
   constexpr uint32_t kCheckLinks = 2;
   bool agree = true;
   std::string expected;
@@ -73,9 +108,12 @@ bool keys_agree(const std::vector<Contender>& contenders, const Options& options
     std::printf("  %-34s %s\n", contender.name.c_str(), key.c_str());
     agree = agree && run.ok && key == expected;
   }
-  if (!options.program.empty()) {
-    const ProgramRun run = run_program(options.program, std::string(kChainPassword), kCheckLinks);
-    std::printf("  %-34s %s\n", "vardhash (program)", run.ok ? run.key.c_str() : "(failed)");
+  const std::pair<const char*, const ProgramCommand*> runs[] = {
+      {"vardhash (program)", &programs.native}, {"vardhash.exe (under wine)", &programs.windows}};
+  for (const auto& [name, command] : runs) {
+    if (command->empty()) continue;
+    const ProgramRun run = run_program(*command, std::string(kChainPassword), kCheckLinks);
+    std::printf("  %-34s %s\n", name, run.ok ? run.key.c_str() : "(failed)");
     agree = agree && run.ok && run.key == expected;
   }
   return agree;
@@ -108,7 +146,9 @@ struct Item {
 int main(int argc, char** argv) {
   Options options;
   if (!parse_options(argc, argv, options)) {
-    std::fprintf(stderr, "usage: compare_scrypt [--iterations K] [--rounds R] [PROGRAM]\n");
+    std::fprintf(stderr,
+                 "usage: compare_scrypt [--iterations K] [--rounds R] [--program-iterations P]\n"
+                 "                      [--windows EXE] [PROGRAM]\n");
     return 2;
   }
 
@@ -122,26 +162,28 @@ int main(int argc, char** argv) {
   for (Contender& peer : peer_contenders()) contenders.push_back(std::move(peer));
   const std::vector<Floor> floors = floors_here();
   Report report(options.iterations, options.rounds);
+  const Programs programs = programs_of(options);
+  const std::string password(kChainPassword);
+  // The programs run with two counts; the difference of their times is the
+  // time of the extra iterations alone, without the start-up.
+  const uint32_t short_count = 1, long_count = 1 + options.program_iterations;
 
   // The kernel credits a child with the peak resident memory of the process
-  // it was spawned from, so the program's peak is read from a run spawned
+  // it was spawned from, so the programs' peaks are read from runs spawned
   // now, while this process is still small (before any derivation).
-  if (!options.program.empty()) {
-    const ProgramRun probe = run_program(options.program, std::string(kChainPassword),
-                                         1 + options.iterations);
-    report.set_program_peak(probe.max_rss_kib, own_peak_rss_kib());
-  }
+  const std::pair<const ProgramCommand*, ProgramSamples*> timed_programs[] = {
+      {&programs.native, &report.program()}, {&programs.windows, &report.windows_program()}};
+  for (const auto& [command, samples] : timed_programs)
+    if (!command->empty())
+      samples->set_peaks(run_program(*command, password, short_count),
+                         run_program(*command, password, long_count), own_peak_rss_kib());
 
-  std::printf("Keys of a chain of 2 iterations (password \"%s\", no salt):\n",
-              std::string(kChainPassword).c_str());
-  if (!keys_agree(contenders, options)) {
+  std::printf("Keys of a chain of 2 iterations (password \"%s\", no salt):\n", password.c_str());
+  if (!keys_agree(contenders, programs)) {
     std::printf("KEYS DIFFER: no timing is worth reading.\n");
     return 1;
   }
 
-  // The program runs with two counts; the difference of their times is the
-  // time of the extra iterations alone, without the start-up.
-  const uint32_t short_count = 1, long_count = 1 + options.iterations;
   std::vector<Item> items;
   for (const Contender& contender : contenders)
     items.push_back({contender.name, [&, c = &contender] {
@@ -164,13 +206,12 @@ int main(int argc, char** argv) {
                        const uint32_t word = f->run(kCoresPerIteration * options.iterations);
                        report.add_floor(f->name, word, watch.elapsed());
                      }});
-  if (!options.program.empty())
-    items.push_back({"program", [&] {
-                       const std::string password(kChainPassword);
-                       report.add_program(run_program(options.program, password, short_count),
-                                          run_program(options.program, password, long_count),
-                                          long_count - short_count);
-                     }});
+  for (const auto& [command, samples] : timed_programs)
+    if (!command->empty())
+      items.push_back({command->back(), [&, c = command, s = samples] {
+                         s->add(run_program(*c, password, short_count),
+                                run_program(*c, password, long_count), long_count - short_count);
+                       }});
 
   for (uint32_t round = 0; round < options.rounds; ++round)
     for (size_t k = 0; k < items.size(); ++k) items[(round + k) % items.size()].run();

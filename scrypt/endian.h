@@ -3,12 +3,19 @@
 // and store goes through memcpy, so no pointer needs any alignment; on a
 // host of the matching order each one compiles to a plain move, on the
 // other to a move and a byte swap.
+//
+// Every helper here has internal linkage (the unnamed namespace below):
+// the files built for an x86 extension include them, and an out-of-line
+// copy built with wider instructions must never stand in for another
+// file's copy at link time.
 #ifndef VARDHASH_SCRYPT_ENDIAN_H
 #define VARDHASH_SCRYPT_ENDIAN_H
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+namespace {  // NOLINT: internal linkage in every file, on purpose (see above)
 
 namespace endian_detail {
 
@@ -53,5 +60,7 @@ inline void store64_be(uint8_t* p, uint64_t w) {
   store32_be(p, static_cast<uint32_t>(w >> 32));
   store32_be(p + 4, static_cast<uint32_t>(w));
 }
+
+}  // namespace
 
 #endif  // VARDHASH_SCRYPT_ENDIAN_H

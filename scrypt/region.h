@@ -3,12 +3,14 @@
 #ifndef VARDHASH_SCRYPT_REGION_H
 #define VARDHASH_SCRYPT_REGION_H
 
+#include <cstddef>
 #include <cstdint>
 
 // AlignedRegion: a heap block and its first 64-byte aligned address.
 struct AlignedRegion {
-  uint8_t* Base;     // as the heap returned it; what goes back to the heap
-  uint8_t* Aligned;  // Base rounded up to a multiple of 64 (0..63 bytes on)
+  uint8_t* Base;           // as the heap returned it; what region_free releases
+  uint8_t* Aligned;        // Base rounded up to a multiple of 64 (0..63 bytes on)
+  std::size_t BlockBytes;  // the size of the block at Base
 };
 
 // The address-space limit of a 32-bit size, kept on every build so that
@@ -31,14 +33,20 @@ constexpr uint64_t region_bytes(uint64_t count, uint64_t unit_bytes) {
 // and a heap that cannot supply the block with "scrypt: out of memory".
 // The memory is not cleared.
 //
-// On glibc the first call also sets the process's heap policy once: large
+// Released regions wait in the process, so that the table of one derivation
+// is the warm memory of the next instead of 4,096 fresh page faults per
+// call. On glibc the first call sets the process's heap policy once: large
 // blocks come from the main heap rather than from their own mmap, and up to
-// 64 MiB of freed memory stays at the heap's top, so the table of one
-// derivation is the warm memory of the next instead of 4,096 fresh page
-// faults per call.
+// 64 MiB of freed memory stays at the heap's top. With any other C runtime
+// the largest region released last waits in a slot of region.cpp and is
+// handed out again for a request of the same size; the slot takes no lock,
+// as the engine runs on one thread.
 AlignedRegion region_alloc(uint64_t size);
 
-// region_free: gives the region's Base back to the heap. Does not wipe.
+// region_free: releases the region: to the heap, or on C runtimes other
+// than glibc's to the slot of the largest released region (see
+// region_alloc). Does not wipe: a caller wipes what must not outlive it
+// before it releases the region.
 void region_free(AlignedRegion region);
 
 #endif  // VARDHASH_SCRYPT_REGION_H

@@ -3,6 +3,11 @@
 // variant gets its own copy of the loop with its BlockMix inlined. The
 // BlockMix loop over sub-blocks (section 4) is shared too: a variant gives
 // it its Salsa20/8 state.
+//
+// Everything here has internal linkage (the unnamed namespace below), like
+// the helpers of scrypt/endian.h it uses: every instruction-set form of the
+// vector variant includes this header, and an out-of-line copy built for
+// one form must never serve another (or the portable variant) at link time.
 #ifndef VARDHASH_SCRYPT_ROMIX_LOOP_H
 #define VARDHASH_SCRYPT_ROMIX_LOOP_H
 
@@ -11,6 +16,8 @@
 #include <cstring>
 
 #include "scrypt/endian.h"
+
+namespace {  // NOLINT: internal linkage per file, on purpose (see above)
 
 // prefetch_sub_block, prefetch_sub_block_for_write: ask the processor to
 // start loading a sub-block that is read, or written, soon. Only hints: they
@@ -147,5 +154,7 @@ inline void romix_loop(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N,
   // 4. B' = X
   word_order(B, 2 * r);
 }
+
+}  // namespace
 
 #endif  // VARDHASH_SCRYPT_ROMIX_LOOP_H

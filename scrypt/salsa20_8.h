@@ -20,6 +20,9 @@
 #define VARDHASH_ALWAYS_INLINE inline
 #endif
 
+// Internal linkage, like the helpers of scrypt/endian.h that it uses.
+namespace {  // NOLINT: internal linkage per file, on purpose
+
 // salsa20_8_xor: XORs the sub-block at in (and the one at mix as well, when
 // kWithMix) into the 16 words of state, then replaces state by the
 // Salsa20/8 core of the result. state holds native integers in RFC 7914's
@@ -98,5 +101,7 @@ VARDHASH_ALWAYS_INLINE void salsa20_8_xor(uint32_t state[16], const uint8_t* in,
 inline void salsa20_8(uint32_t state[16]) {
   salsa20_8_xor<false, false>(state, nullptr, nullptr);
 }
+
+}  // namespace
 
 #endif  // VARDHASH_SCRYPT_SALSA20_8_H

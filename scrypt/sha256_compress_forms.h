@@ -17,8 +17,11 @@
 #include "scrypt/sha256.h"
 
 // FIPS 180-4 section 4.2.2: the first 32 bits of the fractional parts of
-// the cube roots of the first 64 primes; one read-only table for every form.
-inline constexpr uint32_t kSha256RoundConstants[64] = {
+// the cube roots of the first 64 primes; the same read-only table for every
+// form. A copy in each file (constexpr alone gives internal linkage), so
+// the file built for the SHA extensions defines no symbol that another
+// file defines as well.
+constexpr uint32_t kSha256RoundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1,
     0x923f82a4, 0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3,
     0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786,

@@ -27,7 +27,9 @@ WINE32_ELF_MASK='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xf
 # the program's own argv[0], O hands qemu the opened executable, C gives it
 # the executable's credentials, F opens the interpreter now, so it is found
 # from any mount namespace later. An entry already registered under the
-# name is kept when it is enabled and uses the same interpreter.
+# name is kept when it is enabled and uses the same interpreter; one made
+# here is noted in WINE32_REGISTERED, and wine32_stop takes it away again.
+WINE32_REGISTERED=
 wine32_register_qemu() {
   local entry=$WINE32_BINFMT/qemu-i386
   if [ ! -e "$WINE32_BINFMT/register" ]; then
@@ -47,10 +49,15 @@ wine32_register_qemu() {
     echo "wine32: cannot register $WINE32_QEMU for 32-bit x86 executables" >&2
     return 1
   }
+  WINE32_REGISTERED=$entry
 }
 
 # The environment of every wine run, and the prefix, created on first use
-# (about 3.5 minutes under emulation; later runs find it ready).
+# (about 3.5 minutes, and far more on a busy machine; later runs find it
+# ready). It is wine's default prefix, for 64-bit and 32-bit programs alike:
+# made by the native 64-bit wine, with only its 32-bit part emulated. (A
+# 32-bit-only prefix, WINEARCH=win32, made entirely under emulation, came
+# out without its system DLLs here.)
 #   QEMU_RESERVED_VA  the guest address space qemu reserves up front; without
 #                     it wine cannot map its shared user data (c0000018).
 #   WINESERVER        the native 64-bit server, which serves 32-bit clients
@@ -70,18 +77,21 @@ wine32_setup() {
   mkdir -p "$build/wineprefix"
   export WINEPREFIX
   WINEPREFIX=$(cd "$build/wineprefix" && pwd)
-  export WINEARCH=win32 WINESERVER=$WINE32_SERVER
+  export WINESERVER=$WINE32_SERVER
   export QEMU_RESERVED_VA=0xf7000000
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export HOME=${HOME:-$build}
   unset DISPLAY
-  if [ ! -e "$WINEPREFIX/system.reg" ]; then
-    echo "wine32: creating the prefix $WINEPREFIX"
-  fi
-  timeout 600 "$WINE32_LOADER" wineboot.exe --init </dev/null >/dev/null 2>&1 || {
+  # A prefix is ready once wineboot has finished in it; one left half made
+  # by an interrupted run is made again.
+  local ready=$WINEPREFIX/.vardhash-ready
+  [ -e "$ready" ] && return 0
+  echo "wine32: creating the prefix $WINEPREFIX"
+  timeout 1200 "$WINE32_LOADER" wineboot.exe --init </dev/null >/dev/null 2>&1 || {
     echo "wine32: wineboot failed or timed out in $WINEPREFIX" >&2
     return 1
   }
+  touch "$ready"
 }
 
 # A Windows program under the 32-bit loader, killed after TIMEOUT seconds.
@@ -92,8 +102,13 @@ wine32_run() {
 }
 
 # Ends the prefix's wineserver and every wine process on it, so that nothing
-# outlives the stage.
+# outlives the stage, and leaves the kernel's interpreters as they were.
 wine32_stop() {
-  [ -n "${WINEPREFIX:-}" ] && timeout 60 "$WINE32_SERVER" -k 2>/dev/null
+  if [ -n "${WINEPREFIX:-}" ]; then
+    timeout 60 "$WINE32_SERVER" -k 2>/dev/null || true
+  fi
+  if [ -n "$WINE32_REGISTERED" ]; then
+    echo -1 >"$WINE32_REGISTERED" 2>/dev/null || true
+  fi
   return 0
 }

@@ -35,9 +35,10 @@ WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver64"
 WINE32 = "/usr/lib/wine/wine"
 CASE_TIMEOUT = 120
-# An emulated run: about 45 s, mostly wine starting; the 5-second run
-# without parameters takes its 5 s on top.
-CASE_TIMEOUT_32 = 300
+# An emulated run: about 45 s, mostly wine starting, but three minutes and
+# more on a busy machine; the run without parameters takes its 5 s and the
+# self-test on the emulated processor on top.
+CASE_TIMEOUT_32 = 600
 
 SALT_UPPER = b"00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff"
 

@@ -73,15 +73,20 @@ class Terminal:
         self.config.close()
 
 
-def expected_screen(screen: list) -> list:
-    """Usage text, report and prompt as the terminal shows them: CR LF ends
-    a line, the elapsed value is masked."""
-    shown = "\n".join(screen).encode()
-    expected = mask_elapsed(without_parameters()(shown.replace(b"\n", b"\r\n")))
-    lines = [line.rstrip() for line in expected.decode().split("\r\n")]
+def as_output(lines: list) -> bytes:
+    """Screen lines as the program's output would hold them: CR LF after
+    every line, the elapsed value masked."""
+    return mask_elapsed("".join(line + "\r\n" for line in lines).encode())
+
+
+def expected_screen(screen: list) -> bytes:
+    """Usage text, report and prompt as the terminal shows them: trailing
+    spaces and trailing blank lines dropped."""
+    expected = without_parameters()(as_output(screen)).decode()
+    lines = [line.rstrip() for line in expected.split("\r\n")]
     while lines and not lines[-1]:
         lines.pop()
-    return lines
+    return as_output(lines)
 
 
 def check(name: str, good: bool, detail: str = "") -> bool:
@@ -108,14 +113,13 @@ def main() -> int:
             START_TIMEOUT)
         time.sleep(WAITING)
         screen = terminal.screen()
-        masked = mask_elapsed("\n".join(screen).encode()).decode().split("\n")
         results = [
             prompt_shown,
             check("usage text, report and prompt on the screen",
-                  masked == expected_screen(screen),
+                  as_output(screen) == expected_screen(screen),
                   "screen:\n" + "\n".join(screen)),
             check("the run without parameters made at least one run",
-                  reported_runs("\r\n".join(screen).encode()) >= 1),
+                  reported_runs(as_output(screen)) >= 1),
             check("waits for ENTER", terminal.show("pane_dead") == "0",
                   f"exited with {terminal.show('pane_dead_status')} before ENTER"),
             check("console title as the pane's title", terminal.show("pane_title") == TITLE,

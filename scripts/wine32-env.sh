@@ -30,6 +30,7 @@ WINE32_ELF_MASK='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xf
 # name is kept when it is enabled and uses the same interpreter; one made
 # here is noted in WINE32_REGISTERED, and wine32_stop takes it away again.
 WINE32_REGISTERED=
+WINE32_PREFIX=
 wine32_register_qemu() {
   local entry=$WINE32_BINFMT/qemu-i386
   if [ ! -e "$WINE32_BINFMT/register" ]; then
@@ -75,8 +76,8 @@ wine32_setup() {
   done
   wine32_register_qemu || return 1
   mkdir -p "$build/wineprefix"
-  export WINEPREFIX
-  WINEPREFIX=$(cd "$build/wineprefix" && pwd)
+  WINE32_PREFIX=$(cd "$build/wineprefix" && pwd)
+  export WINEPREFIX=$WINE32_PREFIX
   export WINESERVER=$WINE32_SERVER
   export QEMU_RESERVED_VA=0xf7000000
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -104,8 +105,8 @@ wine32_run() {
 # Ends the prefix's wineserver and every wine process on it, so that nothing
 # outlives the stage, and leaves the kernel's interpreters as they were.
 wine32_stop() {
-  if [ -n "${WINEPREFIX:-}" ]; then
-    timeout 60 "$WINE32_SERVER" -k 2>/dev/null || true
+  if [ -n "$WINE32_PREFIX" ]; then
+    WINEPREFIX=$WINE32_PREFIX timeout 60 "$WINE32_SERVER" -k 2>/dev/null || true
   fi
   if [ -n "$WINE32_REGISTERED" ]; then
     echo -1 >"$WINE32_REGISTERED" 2>/dev/null || true

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Windows executables, cross-built with mingw-w64: the 32-bit one (the
-# program's original target) is checked as a file, the 64-bit one also runs
-# its end-to-end cases under wine.
+# The Windows executables, cross-built with mingw-w64: both are checked as
+# files, the 64-bit one also runs its end-to-end cases under wine and once in
+# a real console (a tmux terminal). The 32-bit one runs in its own stage,
+# 45-wine32, under emulation.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -46,3 +47,4 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target vardhash -j2
 
 python3 tests/windows/wine_cases.py --build build/win64 --native build/release/vardhash
+python3 tests/windows/real_console.py --build build/win64

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the 64-bit Windows program under wine.
+"""End-to-end tests of the Windows program under wine.
 
+The 64-bit program runs under wine64 on this machine's processor; the 32-bit
+one (--bits 32) under the 32-bit wine on an emulated processor, in the
+environment that scripts/wine32-env.sh sets up (QEMU_CPU picks the model),
+with a small table of cases since every run costs most of a minute.
 Every case starts vardhash.exe through the test launcher on an exact raw
 command line (so quotes and spaces reach GetCommandLineA untouched) and
 compares the whole standard output and the exit code with what is expected.
@@ -11,6 +15,7 @@ exit code through the C runtime). With --native, a few command lines are also ru
 program and its output is compared byte for byte with the Windows one.
 
     wine_cases.py --build build/win64 [--native build/release/vardhash]
+    wine_cases.py --bits 32 --build build/win32 [--native build/release/vardhash]
 """
 
 import argparse
@@ -26,7 +31,12 @@ USAGE = (ROOT / "resources" / "usage.txt").read_bytes()
 PROMPT = b"\r\n ... press ENTER to exit.\r\n"
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver64"
+WINE32 = "/usr/lib/wine/wine"
 CASE_TIMEOUT = 120
+# An emulated run: about 45 s, mostly wine starting, but three minutes and
+# more on a busy machine; the run without parameters takes its 5 s and the
+# self-test on the emulated processor on top.
+CASE_TIMEOUT_32 = 600
 
 SALT_UPPER = b"00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff"
 
@@ -55,6 +65,9 @@ class Case:
     expected: Callable[[bytes], bytes]     # actual output -> expected output
     code: int
     min_elapsed_ms: int = 0
+    # The same command as the native program's arguments: with --native, its
+    # output must equal the Windows program's byte for byte.
+    native_args: Optional[list] = None
 
 
 def fixed(text: bytes) -> Callable[[bytes], bytes]:
@@ -129,6 +142,22 @@ CASES = [
     Case("two passwords", b"vardhash.exe one two", fixed(ERROR_PASSWORD), 1),
 ]
 
+# The 32-bit program on an emulated processor: a derivation with every kind
+# of parameter, a quoted password holding a space, a command-line error, and
+# the run without parameters (usage text from the resource, the 5-second
+# run, the prompt, and exit 0 as standard input is no console).
+CASES_32 = [
+    Case("password, salt and count; the key equals the native program's",
+         b"vardhash.exe horse " + SALT_UPPER + b" 2i",
+         iterations(2, b"horse", SALT_UPPER), 0,
+         native_args=["horse", SALT_UPPER.decode(), "2i"]),
+    Case("double-quoted password holding a space",
+         b'vardhash.exe "pass word" 1i', iterations(1, b"pass word"), 0,
+         native_args=["pass word", "1i"]),
+    Case("unclosed double quote", b'vardhash.exe 1i "abc', fixed(ERROR_DOUBLE_QUOTE), 1),
+    Case("no parameters", b"vardhash.exe", without_parameters(), 0, 5000),
+]
+
 # Argument vectors run on both the native and the Windows program.
 NATIVE_COMPARISONS = [
     ["1i"],
@@ -147,29 +176,38 @@ class Wine:
     """A wine prefix of the tests' own under the build directory, with a
     persistent wineserver that stops when the tests are done."""
 
-    def __init__(self, build: Path):
+    def __init__(self, build: Path, loader: str = WINE, server: str = WINESERVER,
+                 timeout: int = CASE_TIMEOUT, prepare: bool = True):
+        """prepare: start the server and set up the prefix here. The 32-bit
+        wine's stage has done both (scripts/wine32-env.sh), and a persistent
+        server hung runs under emulation."""
+        self.loader, self.server, self.timeout = loader, server, timeout
         prefix = build / "wineprefix"
         prefix.mkdir(exist_ok=True)
         self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         self.env.setdefault("HOME", str(build))
         self.env.pop("DISPLAY", None)
+        if not prepare:
+            return
         # Persistent, so each case does not pay for a server start; should
         # the tests die before stop(), it leaves a minute after the last run.
         # A server left running for this prefix is simply used.
-        subprocess.run([WINESERVER, "-p60"], env=self.env, stdin=subprocess.DEVNULL)
+        subprocess.run([server, "-p60"], env=self.env, stdin=subprocess.DEVNULL,
+                       timeout=60)
         # The first program run in a new prefix sets it up; do that once here.
-        subprocess.run([WINE, "wineboot.exe", "--init"], env=self.env,
+        subprocess.run([loader, "wineboot.exe", "--init"], env=self.env,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)
 
     def run(self, argv: list) -> subprocess.CompletedProcess:
-        return subprocess.run([WINE] + argv, env=self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=CASE_TIMEOUT)
+        return subprocess.run([self.loader] + argv, env=self.env,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=self.timeout)
 
     def stop(self) -> None:
-        subprocess.run([WINESERVER, "-k"], env=self.env, stdin=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        subprocess.run([self.server, "-k"], env=self.env, stdin=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
 
 
 def show(label: str, data: bytes) -> None:
@@ -188,13 +226,24 @@ def show_difference(expected: bytes, actual: bytes) -> None:
     show("actual  ", actual[start:at + 80])
 
 
-def run_case(wine: Wine, launcher: Path, program: Path, case: Case) -> bool:
+def run_native(native: Path, args: list) -> subprocess.CompletedProcess:
+    return subprocess.run([str(native)] + args, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=CASE_TIMEOUT)
+
+
+def run_case(wine: Wine, launcher: Path, program: Path, case: Case,
+             native: Optional[Path] = None) -> bool:
     result = wine.run([str(launcher), windows_path(program), case.line.hex()])
     actual = result.stdout
     expected = mask_elapsed(case.expected(actual))
     failures = []
     if mask_elapsed(actual) != expected:
         failures.append("standard output differs")
+    linux = b""
+    if native and case.native_args is not None:
+        linux = mask_elapsed(run_native(native, case.native_args).stdout)
+        if linux != mask_elapsed(actual):
+            failures.append(f"the native program's output of {case.native_args} differs")
     if result.returncode != case.code:
         failures.append(f"exit code {result.returncode}, expected {case.code}")
     if case.min_elapsed_ms and elapsed_ms(actual) < case.min_elapsed_ms:
@@ -206,6 +255,9 @@ def run_case(wine: Wine, launcher: Path, program: Path, case: Case) -> bool:
     print(f"FAIL  {case.name}: {'; '.join(failures)}")
     show("line", case.line)
     show_difference(expected, mask_elapsed(actual))
+    if linux and linux != mask_elapsed(actual):
+        print("    against the native program:")
+        show_difference(linux, mask_elapsed(actual))
     if result.stderr:
         show("stderr", result.stderr)
     return False
@@ -230,8 +282,7 @@ def check_engine_fatal_path(wine: Wine, probe: Path) -> bool:
 
 def compare_with_native(wine: Wine, program: Path, native: Path, args: list) -> bool:
     windows = wine.run([str(program)] + args)
-    linux = subprocess.run([str(native)] + args, stdin=subprocess.DEVNULL,
-                           capture_output=True, timeout=CASE_TIMEOUT)
+    linux = run_native(native, args)
     same = (mask_elapsed(windows.stdout) == mask_elapsed(linux.stdout)
             and windows.returncode == linux.returncode)
     print(f"{'ok   ' if same else 'FAIL '} native and Windows agree on {args}")
@@ -243,8 +294,11 @@ def compare_with_native(wine: Wine, program: Path, native: Path, args: list) -> 
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bits", type=int, choices=(32, 64), default=64,
+                        help="the program's kind: 64 under wine64, 32 under the "
+                             "emulated 32-bit wine")
     parser.add_argument("--build", type=Path, required=True,
-                        help="the win64 build directory")
+                        help="the win64 or win32 build directory")
     parser.add_argument("--native", type=Path,
                         help="the native program, to compare outputs with")
     options = parser.parse_args()
@@ -252,14 +306,25 @@ def main() -> int:
     program = build / "vardhash.exe"
     launcher = build / "tests" / "windows" / "launcher.exe"
 
-    wine = Wine(build)
+    if options.bits == 32:
+        if "QEMU_RESERVED_VA" not in os.environ:
+            parser.error("--bits 32 runs in the environment of scripts/wine32-env.sh")
+        wine = Wine(build, WINE32, os.environ["WINESERVER"], CASE_TIMEOUT_32,
+                    prepare=False)
+    else:
+        wine = Wine(build)
     try:
-        passed = [run_case(wine, launcher, program, case) for case in CASES]
-        passed.append(check_engine_fatal_path(
-            wine, build / "tests" / "windows" / "engine_fatal.exe"))
-        if options.native:
-            passed += [compare_with_native(wine, program, options.native, args)
-                       for args in NATIVE_COMPARISONS]
+        if options.bits == 32:
+            passed = [run_case(wine, launcher, program, case, options.native)
+                      for case in CASES_32]
+        else:
+            passed = [run_case(wine, launcher, program, case, options.native)
+                      for case in CASES]
+            passed.append(check_engine_fatal_path(
+                wine, build / "tests" / "windows" / "engine_fatal.exe"))
+            if options.native:
+                passed += [compare_with_native(wine, program, options.native, args)
+                           for args in NATIVE_COMPARISONS]
     finally:
         wine.stop()
     print(f"{passed.count(True)} of {len(passed)} Windows cases passed")

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The 32-bit Windows executable, run: under the 32-bit wine on qemu-i386, on
+# a processor without SSE2 (Pentium III), where the portable ROMix must run,
+# and on one with it (Core 2, Conroe), where the vector one must. On each,
+# the engine's unit tests as a Windows program, then the program itself
+# through the test launcher on exact raw command lines. Every wine run is
+# emulated and costs most of a minute, so the cases are few.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+readonly BUILD=build/win32
+# shellcheck source=scripts/wine32-env.sh
+source scripts/wine32-env.sh
+
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j2 --target vardhash vardhash_launcher vardhash_engine_tests
+# The native program, whose output the Windows one must equal.
+cmake --preset release >/dev/null
+cmake --build --preset release --target vardhash -j2
+
+trap wine32_stop EXIT
+wine32_setup "$BUILD"
+
+# model:routine, as in the linux32 stage: qemu's Conroe lists 64-bit
+# features that qemu-i386 cannot offer and warns about on stderr, which the
+# cases expect empty, so they are taken off.
+# The third field leaves out the suites that skip themselves on the model:
+# a GoogleTest skip reported by this emulated wine crashed the test program
+# (SIGSEGV), while their passes and the other suites' run fine.
+for run in "pentium3:portable:-RomixVector.*:RomixVectorForms.*" "Conroe,-lm,-syscall:vector:*"; do
+  IFS=: read -r model routine filter <<<"$run"
+  echo "--- processor model $model: expecting the $routine ROMix"
+  QEMU_CPU=$model VARDHASH_EXPECT_ROMIX=$routine \
+    wine32_run 900 "$BUILD/tests/windows/engine_tests.exe" --gtest_brief=1 \
+    "--gtest_filter=$filter"
+  QEMU_CPU=$model python3 tests/windows/wine_cases.py --bits 32 \
+    --build "$BUILD" --native build/release/vardhash
+done

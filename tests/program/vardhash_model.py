@@ -12,6 +12,7 @@ S is the 32-byte salt when one is given and the empty string when none is
 """
 import hashlib
 import re
+import threading
 
 N, R, P, KEY_LEN = 512, 256, 1, 32
 # scrypt needs 128 * r * N = 16 MiB at this cost; hashlib's default cap is
@@ -19,18 +20,23 @@ N, R, P, KEY_LEN = 512, 256, 1, 32
 MAXMEM = 64 << 20
 
 # The runs of every chain computed so far, by password and first salt: a
-# longer chain reuses the runs of a shorter one.
+# longer chain reuses the runs of a shorter one. Tests check their runs from
+# several threads, so a chain is extended under the lock: two threads that
+# both found it empty would otherwise both append D1, and a chain [D1, D1]
+# gives the key of two runs as zero.
 _chains = {}
+_chains_lock = threading.Lock()
 
 
 def run_outputs(password, salt, runs):
     """D1 .. Dn of the chain."""
     first_salt = salt if salt is not None else b""
-    chain = _chains.setdefault((password, first_salt), [])
-    while len(chain) < runs:
-        chain.append(hashlib.scrypt(password, salt=chain[-1] if chain else first_salt,
-                                    n=N, r=R, p=P, dklen=KEY_LEN, maxmem=MAXMEM))
-    return chain[:runs]
+    with _chains_lock:
+        chain = _chains.setdefault((password, first_salt), [])
+        while len(chain) < runs:
+            chain.append(hashlib.scrypt(password, salt=chain[-1] if chain else first_salt,
+                                        n=N, r=R, p=P, dklen=KEY_LEN, maxmem=MAXMEM))
+        return chain[:runs]
 
 
 def iterated_key(password, salt, runs):

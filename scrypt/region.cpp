@@ -34,10 +34,6 @@ constexpr bool kHeapKeepsRegions = true;
 constexpr bool kHeapKeepsRegions = false;
 #endif
 
-// What the heap may keep at its top after a free: a table of the iterated
-// derivation and its work region with room to spare.
-constexpr int kKeptHeapBytes = 64 * 1024 * 1024;
-
 // glibc serves a block as large as the table with a fresh mmap by default
 // (always on 32-bit x86, where the mmap threshold cannot rise above
 // 512 KiB; on 64-bit until its sliding threshold has risen past the
@@ -46,6 +42,9 @@ constexpr int kKeptHeapBytes = 64 * 1024 * 1024;
 // process, before the first region.
 void keep_regions_warm() {
 #if defined(__GLIBC__)
+  // What the heap may keep at its top after a free: a table of the iterated
+  // derivation and its work region with room to spare.
+  constexpr int kKeptHeapBytes = 64 * 1024 * 1024;
   static const bool configured = [] {
     mallopt(M_MMAP_MAX, 0);  // no mmap for large blocks (glibc still falls
                              // back to it when the heap cannot grow)

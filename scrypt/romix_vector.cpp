@@ -8,32 +8,11 @@
 #if VARDHASH_CPU_X86
 
 #include <cstddef>
-#include <cstring>
 #include <type_traits>
 
 #include "scrypt/romix.h"
 #include "scrypt/romix_loop.h"
 #include "scrypt/salsa20_8_lanes.h"
-
-namespace {
-
-// The six word swaps that turn the natural order into the vector layout.
-constexpr size_t kSwaps[6][2] = {{1, 5}, {2, 10}, {3, 15}, {4, 12}, {7, 11}, {9, 13}};
-
-}  // namespace
-
-void word_order_vector(uint8_t* block, uint32_t count) {
-  for (uint32_t k = 0; k < count; ++k) {
-    uint8_t* const sub_block = block + kLaneSubBlockBytes * k;
-    for (const auto& swap : kSwaps) {
-      uint8_t a[4], b[4];
-      std::memcpy(a, sub_block + 4 * swap[0], 4);
-      std::memcpy(b, sub_block + 4 * swap[1], 4);
-      std::memcpy(sub_block + 4 * swap[0], b, 4);
-      std::memcpy(sub_block + 4 * swap[1], a, 4);
-    }
-  }
-}
 
 void blockmix_vector(uint8_t* out, const uint8_t* in, const uint8_t* mix, uint32_t r) {
   blockmix_with_state<LaneState<RotateByShifts>>(out, in, mix, r);

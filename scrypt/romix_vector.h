@@ -16,15 +16,12 @@
 
 #include "scrypt/cpu_features.h"
 #include "scrypt/romix.h"
+#include "scrypt/word_order_vector.h"
 
 #if VARDHASH_CPU_X86
 
-// word_order_vector: converts count consecutive 64-byte sub-blocks at block
-// between the natural word order and the vector layout, in place, by the
-// six swaps 1<->5, 2<->10, 3<->15, 4<->12, 7<->11, 9<->13. Positions 0, 6,
-// 8 and 14 stay, so the ROMix index word reads the same in both layouts;
-// the step is its own inverse. No alignment is needed.
-void word_order_vector(uint8_t* block, uint32_t count);
+// word_order_vector (scrypt/word_order_vector.h) converts blocks between
+// the natural word order and this layout.
 
 // blockmix_vector: writes scryptBlockMix(in XOR mix) to out, or
 // scryptBlockMix(in) when mix is null, with in, mix and out scrypt blocks

@@ -10,6 +10,7 @@
 #include "frontend/run_settings.h"
 #include "frontend/timer.h"
 #include "platform/platform.h"
+#include "scrypt/scrypt.h"
 
 namespace {
 
@@ -111,6 +112,10 @@ void RunDerivationWith(ScryptFunction derive) {
   } while (RunAgain(runs, deadline));
 
   const uint64_t elapsed_ms = ElapsedMs(start);
+  // The engine keeps the last run's table for a next run; there is none.
+  // Wiped now, outside the timed span, nothing of it outlives the
+  // derivation.
+  scrypt_release_kept_region();
   WriteResultLines(accumulator, runs, elapsed_ms);
 }
 

@@ -5,10 +5,8 @@
 #include <utility>
 
 #include "scrypt/fatal.h"
+#include "scrypt/secure_zero.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -17,72 +15,67 @@ namespace {
 
 // Every iteration of the derivation allocates a 16 MiB table and releases
 // it before it returns. A C runtime that hands a block that large to the
-// system, and takes it back on free, makes every call fault the table's
-// 4,096 pages in afresh, each one zeroed by the system first. So released
-// regions wait in the process for the next call, in one of two ways:
-//   - glibc's heap keeps them itself once it is told to (keep_regions_warm);
-//   - every other C runtime (the Windows ones among them, whose heap gives
-//     every block beyond a size well below the table's its own virtual
-//     memory and releases it on free) has its largest released region wait
-//     in a slot of this file (KeptBlock) for the next request of the same
-//     size.
-// Nothing is wiped here: what a region held is the caller's to wipe before
-// it releases the region, as scrypt_derive does with its work region.
-#if defined(__GLIBC__)
-constexpr bool kHeapKeepsRegions = true;
-#else
-constexpr bool kHeapKeepsRegions = false;
-#endif
-
-// glibc serves a block as large as the table with a fresh mmap by default
-// (always on 32-bit x86, where the mmap threshold cannot rise above
-// 512 KiB; on 64-bit until its sliding threshold has risen past the
-// table). Served from the main heap instead and kept there on free, the
-// table's pages stay mapped from one call to the next. Set once per
-// process, before the first region.
-void keep_regions_warm() {
-#if defined(__GLIBC__)
-  // What the heap may keep at its top after a free: a table of the iterated
-  // derivation and its work region with room to spare.
-  constexpr int kKeptHeapBytes = 64 * 1024 * 1024;
-  static const bool configured = [] {
-    mallopt(M_MMAP_MAX, 0);  // no mmap for large blocks (glibc still falls
-                             // back to it when the heap cannot grow)
-    mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
-    return true;
-  }();
-  static_cast<void>(configured);
-#endif
-}
+// system, and takes it back on free (glibc's heap by default; the Windows
+// heaps, which give every block beyond a size well below the table's its
+// own virtual memory), makes every call fault the table's 4,096 pages in
+// afresh, each one zeroed by the system first. So the largest region a
+// call releases waits in a slot of its thread (KeptBlock) for the next
+// request of the same size: the table of one run is the warm memory of the
+// next.
+//
+// A call does not wipe its table (that would be one more pass over 16 MiB
+// per run), but the table's first block is PBKDF2 of the password, a cheap
+// test of a guess. So a block leaves the slot only wiped: when a request of
+// another size or a larger released region displaces it, when the
+// derivation ends (scrypt_release_kept_region) and when its thread ends.
+// The heap then holds nothing of it but zeros. What a region that is not
+// kept held is its caller's to wipe before it releases the region, as
+// scrypt_derive does with its work region.
 
 // KeptBlock: a released heap block, whole, as region_free was given it.
-// One slot is enough for the derivation: a call's largest region is its
-// table, which the next call asks for again at the same size. The slot
-// holds at most the latest call's largest region: a request of another
-// size releases it first. It takes no lock: the engine runs on one thread
-// (the program has only one), so no two calls meet here.
+// One slot a thread is enough for the derivation: a call's largest region
+// is its table, which the next call on that thread asks for again at the
+// same size. A slot of the thread rather than of the process, so that
+// calls on two threads never take the same block, and need no lock.
 struct KeptBlock {
   uint8_t* base = nullptr;
   std::size_t bytes = 0;
 };
-KeptBlock kept_block;
+
+// discard: wipes the block and gives it back to the heap; an empty block
+// (null, 0 bytes) is left alone. A block is at most 0xFFFFFFFF bytes
+// (kRegionMaxSize and its slack), so its size fits the wipe's count.
+void discard(KeptBlock block) {
+  secure_zero(block.base, static_cast<uint32_t>(block.bytes));
+  std::free(block.base);
+}
+
+// KeptSlot: the slot of one thread, which discards the block it still
+// holds when its thread ends.
+struct KeptSlot {
+  KeptBlock block;
+  KeptSlot() = default;
+  KeptSlot(const KeptSlot&) = delete;
+  KeptSlot& operator=(const KeptSlot&) = delete;
+  ~KeptSlot() { discard(block); }
+};
+thread_local KeptSlot kept;
 
 // take_block: a heap block of the given size, the kept one when it fits
-// exactly; null when the heap has none.
+// exactly; null when the heap has none. A kept block of another size is
+// discarded first, so that the two are never held at once.
 uint8_t* take_block(std::size_t bytes) {
-  if (!kHeapKeepsRegions && kept_block.base != nullptr) {
-    const KeptBlock kept = std::exchange(kept_block, KeptBlock{});
-    if (kept.bytes == bytes) return kept.base;
-    std::free(kept.base);
-  }
+  const KeptBlock block = std::exchange(kept.block, KeptBlock{});
+  if (block.base != nullptr && block.bytes == bytes) return block.base;
+  discard(block);
   return static_cast<uint8_t*>(std::malloc(bytes));
 }
 
 // give_back_block: the block waits in the slot when it is at least as large
-// as the one there (which then goes back to the heap), or goes back itself.
+// as the one there (which is then discarded), or goes back to the heap.
 void give_back_block(uint8_t* base, std::size_t bytes) {
-  if (!kHeapKeepsRegions && bytes >= kept_block.bytes) {
-    std::free(std::exchange(kept_block, KeptBlock{base, bytes}).base);
+  if (bytes >= kept.block.bytes) {
+    discard(std::exchange(kept.block, KeptBlock{base, bytes}));
     return;
   }
   std::free(base);
@@ -116,7 +109,6 @@ AlignedRegion region_alloc(uint64_t size) {
   // Compared before the 63 bytes are added, so that no size can wrap.
   if (size > kRegionMaxSize)
     fatal("scrypt: not enough address space on this CPU to allocate required memory");
-  keep_regions_warm();
   const auto total = static_cast<std::size_t>(size + 63);
   uint8_t* const base = take_block(total);
   if (base == nullptr) fatal("scrypt: out of memory");
@@ -129,3 +121,7 @@ AlignedRegion region_alloc(uint64_t size) {
 }
 
 void region_free(AlignedRegion region) { give_back_block(region.Base, region.BlockBytes); }
+
+void region_release_kept() { discard(std::exchange(kept.block, KeptBlock{})); }
+
+std::size_t region_kept_bytes() { return kept.block.bytes; }

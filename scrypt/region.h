@@ -33,20 +33,27 @@ constexpr uint64_t region_bytes(uint64_t count, uint64_t unit_bytes) {
 // and a heap that cannot supply the block with "scrypt: out of memory".
 // The memory is not cleared.
 //
-// Released regions wait in the process, so that the table of one derivation
-// is the warm memory of the next instead of 4,096 fresh page faults per
-// call. On glibc the first call sets the process's heap policy once: large
-// blocks come from the main heap rather than from their own mmap, and up to
-// 64 MiB of freed memory stays at the heap's top. With any other C runtime
-// the largest region released last waits in a slot of region.cpp and is
-// handed out again for a request of the same size; the slot takes no lock,
-// as the engine runs on one thread.
+// Released regions wait, so that the table of one call is the warm memory
+// of the next instead of 4,096 fresh page faults per call: the largest
+// region a thread released last waits in that thread's slot and is handed
+// out again for a request of the same size on that thread. A kept block
+// goes back to the heap only wiped (region_release_kept).
 AlignedRegion region_alloc(uint64_t size);
 
-// region_free: releases the region: to the heap, or on C runtimes other
-// than glibc's to the slot of the largest released region (see
-// region_alloc). Does not wipe: a caller wipes what must not outlive it
-// before it releases the region.
+// region_free: releases the region: into the calling thread's slot when it
+// is at least as large as the block waiting there (which is then wiped and
+// goes back to the heap), else to the heap. Does not wipe the region
+// itself: a caller wipes what must not outlive it before it releases the
+// region, or has it wiped when it leaves the slot.
 void region_free(AlignedRegion region);
+
+// region_release_kept: wipes the block waiting in the calling thread's slot
+// and gives it back to the heap; does nothing when none waits. A thread's
+// slot is released so when the thread ends, too.
+void region_release_kept();
+
+// region_kept_bytes: the size of the block waiting in the calling thread's
+// slot (its heap request, slack included), 0 when none waits.
+std::size_t region_kept_bytes();
 
 #endif  // VARDHASH_SCRYPT_REGION_H

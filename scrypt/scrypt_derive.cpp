@@ -49,9 +49,11 @@ void scrypt_derive(const uint8_t* password, uint32_t password_len,
   // 3. DK = PBKDF2-HMAC-SHA256(P, B, 1, dkLen)
   pbkdf2_hmac_sha256(password, password_len, X, lanes_bytes, 1, out, out_len, cpu);
 
-  // Y and the blocks X are wiped; the table goes back to the heap without a
-  // second pass over it.
+  // Y and the blocks X are wiped; the table waits for the next call
+  // without a second pass over it (scrypt_release_kept_region wipes it).
   secure_zero(Y, block_bytes + lanes_bytes);
   region_free(table);
   region_free(work);
 }
+
+void scrypt_release_kept_region() { region_release_kept(); }

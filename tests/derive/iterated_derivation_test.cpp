@@ -5,6 +5,7 @@
 
 #include "derivation_fixture.h"
 #include "frontend/run_settings.h"
+#include "scrypt/region.h"
 
 namespace {
 
@@ -177,6 +178,31 @@ TEST_F(IteratedDerivationTest, AnEmptyQuotedPasswordIsTheEmptyPassword) {
   const std::string report = Report("vardhash \"\" 1i", CountingEngine, 1000, {0, 0});
   EXPECT_NE(report.find("  Password: <null>\r\n"), std::string::npos);
   EXPECT_EQ(engine_log.passwords, (std::vector<std::string>{""}));
+}
+
+// The real engine with RFC 7914's smallest parameters (a 2 KiB table),
+// noting before each run the size of the block the engine kept for it.
+std::vector<size_t> kept_before_run;
+void SmallTableEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
+                      uint32_t salt_len, uint32_t, uint32_t, uint32_t, uint8_t* out,
+                      uint32_t out_len) {
+  kept_before_run.push_back(region_kept_bytes());
+  scrypt_derive(password, password_len, salt, salt_len, 16, 1, 1, out, out_len);
+}
+
+// Each run takes the table the run before left, and the derivation wipes
+// and releases the last one before it returns: nothing of it outlives it.
+TEST_F(IteratedDerivationTest, TheTableWaitsBetweenRunsAndIsReleasedAfterTheLast) {
+  constexpr size_t kTableRequest = 16 * 128 + 63;
+  for (const char* raw : {"vardhash pw 3i", "vardhash pw 1s"}) {
+    SCOPED_TRACE(raw);
+    SetUp();
+    scrypt_release_kept_region();
+    kept_before_run.clear();
+    Report(raw, SmallTableEngine, 1000, {0, 500, 1000, 1001, 1001});
+    EXPECT_EQ(kept_before_run, (std::vector<size_t>{0, kTableRequest, kTableRequest}));
+    EXPECT_EQ(region_kept_bytes(), 0u);
+  }
 }
 
 TEST(DeadlineAfter, AddsTheDurationInTicks) {

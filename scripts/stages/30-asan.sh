@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole unit suite and the program tests under AddressSanitizer (with
 # its leak check) and UndefinedBehaviorSanitizer; the first finding of
-# either fails the run.
+# either fails the run. Then the engine on several threads at once under
+# ThreadSanitizer: only that test program and the engine are built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -11,3 +12,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --preset asan
 cmake --build --preset asan -j2
 ctest --preset asan -LE large -j2
+
+export TSAN_OPTIONS=halt_on_error=1
+cmake --preset tsan
+cmake --build --preset tsan -j2 --target scrypt_thread_tests
+build/tsan/tests/scrypt/scrypt_thread_tests --gtest_brief=1

@@ -50,22 +50,34 @@ void discard(KeptBlock block) {
   std::free(block.base);
 }
 
-// KeptSlot: the slot of one thread, which discards the block it still
-// holds when its thread ends.
-struct KeptSlot {
-  KeptBlock block;
-  KeptSlot() = default;
-  KeptSlot(const KeptSlot&) = delete;
-  KeptSlot& operator=(const KeptSlot&) = delete;
-  ~KeptSlot() { discard(block); }
+// The slot of the calling thread: plain data, there from the thread's
+// first instruction to its last, so that a region released after the slot
+// has closed (by a destructor that runs after SlotCloser's, a static one
+// at the process's exit among them) still finds it.
+thread_local KeptBlock kept;
+thread_local bool slot_closed = false;
+
+// SlotCloser: when its thread ends, discards the block the slot still
+// holds and closes the slot; a region released after that is discarded at
+// once, since no next call will take it. Its end is registered with the
+// thread on its first use, which give_back_block makes.
+struct SlotCloser {
+  bool armed = false;
+  SlotCloser() = default;
+  SlotCloser(const SlotCloser&) = delete;
+  SlotCloser& operator=(const SlotCloser&) = delete;
+  ~SlotCloser() {
+    slot_closed = true;
+    discard(std::exchange(kept, KeptBlock{}));
+  }
 };
-thread_local KeptSlot kept;
+thread_local SlotCloser slot_closer;
 
 // take_block: a heap block of the given size, the kept one when it fits
 // exactly; null when the heap has none. A kept block of another size is
 // discarded first, so that the two are never held at once.
 uint8_t* take_block(std::size_t bytes) {
-  const KeptBlock block = std::exchange(kept.block, KeptBlock{});
+  const KeptBlock block = std::exchange(kept, KeptBlock{});
   if (block.base != nullptr && block.bytes == bytes) return block.base;
   discard(block);
   return static_cast<uint8_t*>(std::malloc(bytes));
@@ -74,11 +86,14 @@ uint8_t* take_block(std::size_t bytes) {
 // give_back_block: the block waits in the slot when it is at least as large
 // as the one there (which is then discarded), or goes back to the heap.
 void give_back_block(uint8_t* base, std::size_t bytes) {
-  if (bytes >= kept.block.bytes) {
-    discard(std::exchange(kept.block, KeptBlock{base, bytes}));
-    return;
+  if (slot_closed) {
+    discard(KeptBlock{base, bytes});
+  } else if (bytes >= kept.bytes) {
+    slot_closer.armed = true;
+    discard(std::exchange(kept, KeptBlock{base, bytes}));
+  } else {
+    std::free(base);
   }
-  std::free(base);
 }
 
 // ROMix reads the table in 32 KiB blocks at random, so with 4 KiB pages
@@ -122,6 +137,6 @@ AlignedRegion region_alloc(uint64_t size) {
 
 void region_free(AlignedRegion region) { give_back_block(region.Base, region.BlockBytes); }
 
-void region_release_kept() { discard(std::exchange(kept.block, KeptBlock{})); }
+void region_release_kept() { discard(std::exchange(kept, KeptBlock{})); }
 
-std::size_t region_kept_bytes() { return kept.block.bytes; }
+std::size_t region_kept_bytes() { return kept.bytes; }

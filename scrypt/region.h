@@ -49,7 +49,9 @@ void region_free(AlignedRegion region);
 
 // region_release_kept: wipes the block waiting in the calling thread's slot
 // and gives it back to the heap; does nothing when none waits. A thread's
-// slot is released so when the thread ends, too.
+// slot is released so when the thread ends, and closes: a region released
+// on the thread after that (by a later destructor) is wiped and goes back
+// to the heap at once.
 void region_release_kept();
 
 // region_kept_bytes: the size of the block waiting in the calling thread's

@@ -180,4 +180,38 @@ TEST_F(RegionSlot, EachThreadKeepsItsOwnBlock) {
   region_free(again);
 }
 
+// A region of the thread released by a destructor that runs after the
+// slot has closed (as a static one does at the process's exit, after the
+// thread's own) is wiped and goes back at once; the block the slot held
+// goes back wiped, and once.
+struct HeldToTheEnd {
+  AlignedRegion region{};
+  ~HeldToTheEnd() {
+    if (region.Base != nullptr) region_free(region);
+  }
+};
+thread_local HeldToTheEnd held;
+
+TEST_F(RegionSlot, ARegionReleasedAfterTheSlotClosedGoesBackWiped) {
+  const void* kept_block = nullptr;
+  const void* late_block = nullptr;
+  Watched([&] {
+    std::thread other([&] {
+      held.region = AlignedRegion{};  // its end is now registered before the slot's
+      const AlignedRegion table = Used(kTable);
+      region_free(table);
+      kept_block = table.Base;
+      held.region = Used(kWork);
+      late_block = held.region.Base;
+    });
+    other.join();
+  });
+  const std::vector<FreedRegion> freed = WatchedFrees();
+  ASSERT_EQ(freed.size(), 2u);
+  EXPECT_EQ(freed[0].block, kept_block);
+  EXPECT_EQ(freed[0].nonzero_bytes, 0u);
+  EXPECT_EQ(freed[1].block, late_block);
+  EXPECT_EQ(freed[1].nonzero_bytes, 0u);
+}
+
 }  // namespace

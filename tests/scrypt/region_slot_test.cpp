@@ -36,6 +36,25 @@ void Watched(Body body) {
   StopHeapWatch();
 }
 
+// Where the test program is linked statically, the blocks the C++ library
+// takes for a thread of its own go through the watch too; a case that
+// starts a thread keeps to the records of its table and work regions.
+bool IsRegionRequest(size_t request) { return request == kTable + 63 || request == kWork + 63; }
+
+std::vector<size_t> RegionRequests() {
+  std::vector<size_t> requests;
+  for (const size_t request : WatchedRequests())
+    if (IsRegionRequest(request)) requests.push_back(request);
+  return requests;
+}
+
+std::vector<FreedRegion> RegionFrees() {
+  std::vector<FreedRegion> freed;
+  for (const FreedRegion& region : WatchedFrees())
+    if (IsRegionRequest(region.usable + 63)) freed.push_back(region);
+  return freed;
+}
+
 // Every case starts with nothing kept and an empty record, and leaves
 // nothing kept.
 class RegionSlot : public testing::Test {
@@ -169,8 +188,8 @@ TEST_F(RegionSlot, EachThreadKeepsItsOwnBlock) {
   });
   EXPECT_EQ(kept_there_at_start, 0u);
   EXPECT_NE(theirs, mine.Base);
-  EXPECT_EQ(WatchedRequests(), (std::vector<size_t>{kTable + 63, kTable + 63}));
-  const std::vector<FreedRegion> freed = WatchedFrees();
+  EXPECT_EQ(RegionRequests(), (std::vector<size_t>{kTable + 63, kTable + 63}));
+  const std::vector<FreedRegion> freed = RegionFrees();
   ASSERT_EQ(freed.size(), 1u);
   EXPECT_EQ(freed[0].block, theirs);
   EXPECT_EQ(freed[0].nonzero_bytes, 0u);
@@ -206,7 +225,7 @@ TEST_F(RegionSlot, ARegionReleasedAfterTheSlotClosedGoesBackWiped) {
     });
     other.join();
   });
-  const std::vector<FreedRegion> freed = WatchedFrees();
+  const std::vector<FreedRegion> freed = RegionFrees();
   ASSERT_EQ(freed.size(), 2u);
   EXPECT_EQ(freed[0].block, kept_block);
   EXPECT_EQ(freed[0].nonzero_bytes, 0u);

@@ -23,16 +23,15 @@ wine32_setup "$BUILD"
 
 # model:routine, as in the linux32 stage: qemu's Conroe lists 64-bit
 # features that qemu-i386 cannot offer and warns about on stderr, which the
-# cases expect empty, so they are taken off.
-# The third field leaves out the suites that skip themselves on the model:
-# a GoogleTest skip reported by this emulated wine crashed the test program
-# (SIGSEGV), while their passes and the other suites' run fine.
-for run in "pentium3:portable:-RomixVector.*:RomixVectorForms.*" "Conroe,-lm,-syscall:vector:*"; do
-  IFS=: read -r model routine filter <<<"$run"
+# cases expect empty, so they are taken off. Every suite runs on both: on
+# the Pentium III the vector suites skip themselves (engine_tests_main.cpp
+# keeps a skip's report away from OutputDebugStringA, whose exception this
+# emulated wine does not survive).
+for run in "pentium3:portable" "Conroe,-lm,-syscall:vector"; do
+  IFS=: read -r model routine <<<"$run"
   echo "--- processor model $model: expecting the $routine ROMix"
   QEMU_CPU=$model VARDHASH_EXPECT_ROMIX=$routine \
-    wine32_run 900 "$BUILD/tests/windows/engine_tests.exe" --gtest_brief=1 \
-    "--gtest_filter=$filter"
+    wine32_run 900 "$BUILD/tests/windows/engine_tests.exe" --gtest_brief=1
   QEMU_CPU=$model python3 tests/windows/wine_cases.py --bits 32 \
     --build "$BUILD" --native build/release/vardhash
 done

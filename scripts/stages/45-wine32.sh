@@ -36,3 +36,4 @@ for run in "pentium3:portable:-RomixVector.*:RomixVectorForms.*" "Conroe,-lm,-sy
   QEMU_CPU=$model python3 tests/windows/wine_cases.py --bits 32 \
     --build "$BUILD" --native build/release/vardhash
 done
+QEMU_CPU=pentium3 bash tests/install/check-win32-zip.sh "$BUILD/vardhash.exe" "$WINE32_LOADER"

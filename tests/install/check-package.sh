@@ -33,7 +33,7 @@ done
 head -n 1 "$root/$doc/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in Debian's machine-readable format"
-grep -qx ' Copyright (c) 2026 the Vardhash developers\| Redistribution and use in source and binary forms, with or without' \
+grep -qx ' Redistribution and use in source and binary forms, with or without' \
   "$root/$doc/copyright" || fail "the copyright file lacks the license's text"
 
 expected=$(awk '$1 == "1" && $2 == "-" && $3 == "-" { print $4; exit }' \

@@ -72,8 +72,9 @@ done
 
 # Each Linux archive: one top folder with the program, its manual page, the
 # license and the known answers; the program runs from there.
+# check_linux_archive ARCH [EMULATOR]
 check_linux_archive() {
-  local arch=$1 emulator=$2
+  local arch=$1 emulator=("${@:2}")
   local name=vardhash-$version-linux-$arch folder=$scratch/linux-$arch
   mkdir "$folder"
   tar -xzf "$dist/$name.tar.gz" -C "$folder"
@@ -83,9 +84,9 @@ check_linux_archive() {
     echo "$name.tar.gz holds: $listed"
     return 1
   fi
-  check_key_1i "$name.tar.gz" $emulator "$folder/$name/vardhash"
+  check_key_1i "$name.tar.gz" "${emulator[@]}" "$folder/$name/vardhash"
 }
-check_linux_archive x86_64 ""
+check_linux_archive x86_64
 check_linux_archive aarch64 qemu-aarch64
 
 bash tests/install/check-windows-zip.sh "$dist/vardhash-$version-windows-x64.zip" /usr/lib/wine/wine64

@@ -35,3 +35,4 @@ for run in "pentium3:portable" "Conroe,-lm,-syscall:vector"; do
   QEMU_CPU=$model python3 tests/windows/wine_cases.py --bits 32 \
     --build "$BUILD" --native build/release/vardhash
 done
+QEMU_CPU=pentium3 bash tests/install/check-win32-zip.sh "$BUILD/vardhash.exe" "$WINE32_LOADER"

@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix and checks what landed there: the
-# manual page, the known answers, and a program that runs from the prefix
-# and reports the known key of the empty password without a salt.
+# manual page, the known answers, the license, and a program that runs from
+# the prefix and reports the known key of the empty password without a salt.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -9,7 +9,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(file share/man/man1/vardhash.1 share/doc/vardhash/known-answers.txt)
+foreach(file share/man/man1/vardhash.1 share/doc/vardhash/known-answers.txt
+             share/doc/vardhash/LICENSE)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()

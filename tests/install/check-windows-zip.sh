@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Checks a Windows zip as a user gets it: it holds exactly the program, the
+# README, the license and the known answers; unpacked into an empty folder,
+# the program runs there under wine, with nothing of the build on its path,
+# and reports the known key of `vardhash 1i`.
+#
+#   bash tests/install/check-windows-zip.sh ZIP WINE_LOADER
+#
+# The wine prefix is WINEPREFIX when it is set, else a fresh one made for
+# this check (and removed after it).
+set -euo pipefail
+zip=$(realpath "$1")
+loader=$2
+cd "$(dirname "$0")/../.."
+source scripts/lib/stage-helpers.sh
+
+fail() { echo "check-windows-zip: $*" >&2; exit 1; }
+
+scratch=$(mktemp -d)
+cleanup() {
+  if [ -z "${keep_prefix-}" ]; then
+    WINEPREFIX=$scratch/prefix timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+if [ -n "${WINEPREFIX-}" ]; then
+  keep_prefix=1
+else
+  export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+fi
+
+expected=$'LICENSE.txt\nREADME.txt\nknown-answers.txt\nvardhash.exe'
+listed=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
+[ "$listed" = "$expected" ] || fail "$(basename "$zip") holds:"$'\n'"$listed"
+
+folder=$scratch/unpacked
+mkdir "$folder"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$folder"
+grep -q $'\r$' "$folder/README.txt" || fail "README.txt does not end its lines in CR LF"
+
+# Only the system's folders on the path, and no Windows path of wine's.
+run_unpacked() {
+  (cd "$folder" && env -u WINEPATH PATH=/usr/bin:/bin timeout 900 "$loader" vardhash.exe "$@" </dev/null)
+}
+check_key_1i "$(basename "$zip")" run_unpacked

@@ -1,75 +1,175 @@
 // Speed of the page's engines beside the fastest scrypt implementations for
-// the web, side by side in one headless Chromium page: each contender
-// computes the same chained derivation (the program's key) of ITERATIONS
-// runs, the keys are checked to agree, and the rounds alternate between the
-// contenders. Prints per-iteration milliseconds (least and median over the
-// rounds), the start-up of the page (load to ready for the first run) and,
-// when the native program is given, its per-iteration time measured now.
+// the web, in one headless Chromium: each contender computes the same
+// chained derivation (the program's key) of ITERATIONS runs in a dedicated
+// worker of its own (as the page runs its engine), started fresh and warmed
+// up with one untimed round; the keys are checked to agree, and the rounds
+// alternate between the contenders, one contender running at a time.
+// Prints per-iteration milliseconds (least and median over the rounds) and
+// the start-up of the page (load to ready for the first run).
+//
+// Beside them, when they are built:
+//   - the engines' floors and ROMix alone (build/wasm/bench/vardhash-bench,
+//     from `emcmake cmake --preset wasm -DVARDHASH_BUILD_BENCH=ON`), each
+//     timed in a worker of its own like the contenders;
+//   - the native program's per-iteration time (NATIVE_PROGRAM), and the
+//     native portable ROMix alone and its floor (bench/bench_engine next to
+//     the program, from the release preset), measured in the same session.
+// Ratios are formed on the least times: on a shared machine other work only
+// ever adds time.
 //
 //   node speed.js WEB_DIR [NATIVE_PROGRAM] [ROUNDS] [ITERATIONS]
+//
+// The pages and workers are served from a loopback HTTP server of this
+// script (a browser starts no worker from a file:// page); it serves exactly
+// the files named below and nothing else.
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const {pathToFileURL} = require('url');
 const {launchChromium} = require('./chromium.js');
 
 const webDir = path.resolve(process.argv[2] || '');
-const nativeProgram = process.argv[3];
-const rounds = Number(process.argv[4] || 7);
+const nativeProgram = process.argv[3] ? path.resolve(process.argv[3]) : null;
+const rounds = Number(process.argv[4] || 9);
 const iterations = Number(process.argv[5] || 5);
 const modules = path.join(__dirname, 'node_modules');
+const benchDir = path.join(webDir, '..', '..', 'bench');
+const nativeBench = nativeProgram && path.join(path.dirname(nativeProgram), 'bench', 'bench_engine');
 
 const password = 'correct horse battery staple';
 const saltHex = '00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff';
 
-// The benchmark page: the engines, the interface and the peers as classic
-// scripts from their files, and the chained derivation for every peer.
-function benchPage() {
-  const scripts = [
-    path.join(webDir, 'vardhash-engines.js'),
-    path.join(webDir, 'vardhash.js'),
-    path.join(modules, 'hash-wasm/dist/scrypt.umd.min.js'),
-    path.join(modules, 'scrypt-js/scrypt.js'),
-    path.join(modules, 'libsodium-sumo/dist/modules-sumo/libsodium-sumo.js'),
-    path.join(modules, 'libsodium-wrappers-sumo/dist/modules-sumo/libsodium-wrappers.js'),
-  ].map((file) => `<script src="${pathToFileURL(file)}"></script>`).join('\n');
-  const file = path.join(webDir, '..', 'speed', 'speed.html');
-  fs.mkdirSync(path.dirname(file), {recursive: true});
-  fs.writeFileSync(file, `<!DOCTYPE html><meta charset="utf-8"><title>speed</title>\n${scripts}\n`);
-  return pathToFileURL(file).href;
-}
+// What the server serves: URL path to file. The contenders' scripts, the
+// benchmark module when built, and the page and worker below.
+const files = {
+  '/vardhash-engines.js': path.join(webDir, 'vardhash-engines.js'),
+  '/vardhash.js': path.join(webDir, 'vardhash.js'),
+  '/hash-wasm.js': path.join(modules, 'hash-wasm/dist/scrypt.umd.min.js'),
+  '/scrypt-js.js': path.join(modules, 'scrypt-js/scrypt.js'),
+  '/libsodium-sumo.js': path.join(modules, 'libsodium-sumo/dist/modules-sumo/libsodium-sumo.js'),
+  '/libsodium-wrappers.js':
+      path.join(modules, 'libsodium-wrappers-sumo/dist/modules-sumo/libsodium-wrappers.js'),
+  '/vardhash-bench.js': path.join(benchDir, 'vardhash-bench.js'),
+  '/vardhash-bench.wasm': path.join(benchDir, 'vardhash-bench.wasm'),
+};
+const benchBuilt = fs.existsSync(files['/vardhash-bench.js']);
 
-// Runs in the page: one contender's chained key over n runs, and its time.
-async function inPage(name, passwordText, saltHexText, n) {
+// The scripts each contender's worker loads.
+const contenders = {
+  simd: ['/vardhash-engines.js', '/vardhash.js'],
+  portable: ['/vardhash-engines.js', '/vardhash.js'],
+  'hash-wasm': ['/hash-wasm.js'],
+  'scrypt-js': ['/scrypt-js.js'],
+  'libsodium-wrappers-sumo': ['/libsodium-sumo.js', '/libsodium-wrappers.js'],
+};
+const peers = ['hash-wasm', 'scrypt-js', 'libsodium-wrappers-sumo'];
+const label = {
+  simd: 'Vardhash page, WebAssembly SIMD', portable: 'Vardhash page, portable WebAssembly',
+  'hash-wasm': '`hash-wasm` scrypt', 'scrypt-js': '`scrypt-js`',
+  'libsodium-wrappers-sumo': '`libsodium-wrappers-sumo` `crypto_pwhash_scryptsalsa208sha256_ll`',
+};
+
+// The worker: loads its contender ('load'), then computes one chained
+// derivation of n runs a 'run' message and posts its time and key; the
+// benchmark module's workers time one iteration of its floor and one ROMix.
+function workerMain() {
   const bytes = (hex) => new Uint8Array(hex.match(/../g).map((h) => parseInt(h, 16)));
   const toHex = (b) => Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
-  const P = new TextEncoder().encode(passwordText);
-  const S = bytes(saltHexText);
-  const N = 512, r = 256, p = 1;
-  const peers = {
-    'hash-wasm': (salt) => hashwasm.scrypt({password: P, salt, costFactor: N, blockSize: r,
-                                            parallelism: p, hashLength: 32, outputType: 'binary'}),
-    'scrypt-js': (salt) => scrypt.scrypt(P, salt, N, r, p, 32),
-    'libsodium-wrappers-sumo': async (salt) =>
-        sodium.crypto_pwhash_scryptsalsa208sha256_ll(P, salt, N, r, p, 32),
+  let run;
+  async function load({name, scripts, passwordText, saltHexText}) {
+    importScripts(...scripts);
+    const P = new TextEncoder().encode(passwordText);
+    const S = bytes(saltHexText);
+    const N = 512, r = 256, p = 1;
+    if (name === 'simd' || name === 'portable') {
+      await Vardhash.loadEngine(name);
+      run = async (n) => {
+        const start = performance.now();
+        const result = await Vardhash.derive({password: passwordText, salt: S, iterations: n, engine: name});
+        return {ms: performance.now() - start, key: toHex(result.key)};
+      };
+      return;
+    }
+    if (name.startsWith('bench-')) {
+      const form = name === 'bench-simd' ? 1 : 0;
+      const wasmBinary = new Uint8Array(await (await fetch('/vardhash-bench.wasm')).arrayBuffer());
+      const bench = await VardhashBench({wasmBinary});
+      const timed = (f) => {
+        const start = performance.now();
+        f();
+        return performance.now() - start;
+      };
+      run = async () => ({floor: timed(() => bench._bench_floor(form, 1)),
+                          romix: timed(() => bench._bench_romix(form, 1))});
+      return;
+    }
+    if (name === 'libsodium-wrappers-sumo') await sodium.ready;
+    const link = {
+      'hash-wasm': (salt) => hashwasm.scrypt({password: P, salt, costFactor: N, blockSize: r,
+                                              parallelism: p, hashLength: 32, outputType: 'binary'}),
+      'scrypt-js': (salt) => scrypt.scrypt(P, salt, N, r, p, 32),
+      'libsodium-wrappers-sumo': async (salt) =>
+          sodium.crypto_pwhash_scryptsalsa208sha256_ll(P, salt, N, r, p, 32),
+    }[name];
+    run = async (n) => {
+      const start = performance.now();
+      const key = new Uint8Array(32);
+      let salt = S;
+      for (let i = 0; i < n; ++i) {
+        salt = new Uint8Array(await link(salt));
+        for (let k = 0; k < 32; ++k) key[k] ^= salt[k];
+      }
+      return {ms: performance.now() - start, key: toHex(key)};
+    };
+  }
+  self.onmessage = async ({data}) => {
+    try {
+      if (data.type === 'load') {
+        await load(data);
+        self.postMessage({ok: true});
+      } else {
+        self.postMessage({ok: true, result: await run(data.n)});
+      }
+    } catch (e) {
+      self.postMessage({ok: false, error: String(e && e.stack || e)});
+    }
   };
-  if (name === 'simd' || name === 'portable') {
-    await Vardhash.loadEngine(name);
-    const start = performance.now();
-    const result = await Vardhash.derive({password: passwordText, salt: S, iterations: n, engine: name});
-    return {ms: performance.now() - start, key: toHex(result.key)};
-  }
-  if (name === 'libsodium-wrappers-sumo') await sodium.ready;
-  const run = peers[name];
-  const start = performance.now();
-  const key = new Uint8Array(32);
-  let salt = S;
-  for (let i = 0; i < n; ++i) {
-    salt = new Uint8Array(await run(salt));
-    for (let k = 0; k < 32; ++k) key[k] ^= salt[k];
-  }
-  return {ms: performance.now() - start, key: toHex(key)};
+}
+
+// The page: one fresh worker per contender; ask(name, message) posts to it
+// and waits for its answer.
+const speedPage = `<!DOCTYPE html><meta charset="utf-8"><title>speed</title>
+<script>
+const workers = {};
+function ask(name, message) {
+  return new Promise((resolve, reject) => {
+    const w = workers[name] || (workers[name] = new Worker('/speed-worker.js'));
+    w.onmessage = ({data}) => data.ok ? resolve(data.result) : reject(new Error(name + ': ' + data.error));
+    w.postMessage(message);
+  });
+}
+</script>`;
+
+function serve() {
+  const pages = {'/speed.html': ['text/html', speedPage],
+                 '/speed-worker.js': ['text/javascript', `'use strict';\n(${workerMain})();\n`]};
+  const types = {'.js': 'text/javascript', '.wasm': 'application/wasm'};
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost').pathname;
+    if (pages[url]) {
+      response.writeHead(200, {'Content-Type': pages[url][0]});
+      response.end(pages[url][1]);
+    } else if (files[url] && fs.existsSync(files[url])) {
+      response.writeHead(200, {'Content-Type': types[path.extname(url)]});
+      response.end(fs.readFileSync(files[url]));
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 const least = (xs) => Math.min(...xs);
@@ -91,6 +191,19 @@ function nativePerIteration(program, runs) {
   return samples;
 }
 
+// The native portable ROMix alone and its floor (one iteration's cores),
+// wall-clock milliseconds, least over the rounds: bench_engine's
+// BM_Romix/portable and BM_Salsa20_8Core/portable (1,024 cores a call).
+function nativePortable(benchEngine) {
+  const out = execFileSync(benchEngine, [
+    '--benchmark_filter=^BM_(Romix|Salsa20_8Core)/portable$', `--benchmark_repetitions=${rounds}`,
+    '--benchmark_format=json'], {stdio: ['ignore', 'pipe', 'ignore']});
+  const runs = JSON.parse(out).benchmarks.filter((b) => b.run_type === 'iteration');
+  const ms = (b) => b.real_time * {ns: 1e-6, us: 1e-3, ms: 1}[b.time_unit];
+  const of = (name) => least(runs.filter((b) => b.run_name === name).map(ms));
+  return {romix: of('BM_Romix/portable'), floor: of('BM_Salsa20_8Core/portable') * 512};
+}
+
 async function startUp(browser) {
   const samples = [];
   for (let i = 0; i < 3; ++i) {
@@ -108,49 +221,86 @@ async function startUp(browser) {
   const field = (name) => (new RegExp(`^${name}\\s*: (.*)$`, 'm').exec(cpu) || [])[1];
   console.log(`processor: ${field('model name')} (family ${field('cpu family')}, model ${field('model')})`);
 
+  const server = await serve();
+  const origin = `http://127.0.0.1:${server.address().port}`;
   const {browser, close} = await launchChromium();
   try {
     console.log(`browser: ${await browser.version()}`);
     const page = await browser.newPage();
-    await page.goto(benchPage());
-    const names = ['simd', 'portable', 'hash-wasm', 'scrypt-js', 'libsodium-wrappers-sumo'];
-    const times = Object.fromEntries(names.map((n) => [n, []]));
+    await page.goto(`${origin}/speed.html`);
+    const ask = (name, message) => page.evaluate((n, m) => ask(n, m), name, message);
+
+    const names = Object.keys(contenders);
+    const benches = benchBuilt ? ['bench-portable', 'bench-simd'] : [];
+    const scripts = {...contenders, 'bench-portable': ['/vardhash-bench.js'],
+                     'bench-simd': ['/vardhash-bench.js']};
+    for (const name of [...names, ...benches])
+      await ask(name, {type: 'load', name, scripts: scripts[name], passwordText: password, saltHexText: saltHex});
+
+    // One untimed round lets every engine compile, tier up and settle.
     const keys = new Set();
-    // A first pass lets every engine compile and settle; it is not counted.
-    for (const name of names) keys.add((await page.evaluate(inPage, name, password, saltHex, 1)).key);
+    for (const name of names) keys.add((await ask(name, {type: 'run', n: iterations})).key);
+    for (const name of benches) await ask(name, {type: 'run'});
+
+    const times = Object.fromEntries(names.map((n) => [n, []]));
+    const benchTimes = Object.fromEntries(benches.map((n) => [n, {floor: [], romix: []}]));
     for (let round = 0; round < rounds; ++round) {
       for (const name of names) {
-        const {ms, key} = await page.evaluate(inPage, name, password, saltHex, iterations);
+        const {ms, key} = await ask(name, {type: 'run', n: iterations});
         times[name].push(ms / iterations);
-        keys.add(`${iterations}:${key}`);
+        keys.add(key);
+      }
+      for (const name of benches) {
+        const {floor, romix} = await ask(name, {type: 'run'});
+        benchTimes[name].floor.push(floor);
+        benchTimes[name].romix.push(romix);
       }
     }
-    const chained = [...keys].filter((k) => k.startsWith(`${iterations}:`));
-    if (chained.length !== 1) throw new Error(`the contenders' keys disagree: ${[...keys].join(' ')}`);
-    console.log(`all keys agree: ${chained[0].slice(String(iterations).length + 1)} (${iterations} runs)`);
+    if (keys.size !== 1) throw new Error(`the contenders' keys disagree: ${[...keys].join(' ')}`);
+    console.log(`all keys agree: ${[...keys][0]} (${iterations} runs)`);
 
-    const fastestPeer = Math.min(...['hash-wasm', 'scrypt-js', 'libsodium-wrappers-sumo'].map((n) => least(times[n])));
     const native = nativeProgram ? nativePerIteration(nativeProgram, 20) : null;
-    console.log(`\n${rounds} rounds of ${iterations} chained runs, milliseconds per iteration:\n`);
-    console.log('| Contender | least | median | fastest peer / this | this / native |');
+    const nativeRomix = nativeBench && fs.existsSync(nativeBench) ? nativePortable(nativeBench) : null;
+    const fastestPeer = Math.min(...peers.map((n) => least(times[n])));
+    const ratio = (a, b) => (b ? (a / b).toFixed(2) : '');
+
+    console.log(`\n${rounds} rounds of ${iterations} chained runs, milliseconds per iteration ` +
+                '(wall clock, each contender in a worker of its own):\n');
+    console.log('| Contender | least | median | fastest peer / this | this / native portable ROMix |');
     console.log('|---|---|---|---|---|');
-    const label = {simd: 'Vardhash page, WebAssembly SIMD', portable: 'Vardhash page, portable WebAssembly',
-                   'hash-wasm': '`hash-wasm` scrypt', 'scrypt-js': '`scrypt-js`',
-                   'libsodium-wrappers-sumo': '`libsodium-wrappers-sumo` `crypto_pwhash_scryptsalsa208sha256_ll`'};
     for (const name of names) {
       const l = least(times[name]);
-      const ratioNative = native ? (l / least(native)).toFixed(2) : '';
       console.log(`| ${label[name]} | ${l.toFixed(1)} | ${median(times[name]).toFixed(1)} | ` +
-                  `${(fastestPeer / l).toFixed(2)} | ${ratioNative} |`);
+                  `${ratio(fastestPeer, l)} | ${nativeRomix ? ratio(l, nativeRomix.romix) : ''} |`);
     }
     if (native)
-      console.log(`| native \`vardhash\` (same machine, now) | ${least(native).toFixed(1)} | ` +
-                  `${median(native).toFixed(1)} | | 1.00 |`);
+      console.log(`| native \`vardhash\` (its own choice of ROMix) | ${least(native).toFixed(1)} | ` +
+                  `${median(native).toFixed(1)} | ${ratio(fastestPeer, least(native))} | ` +
+                  `${nativeRomix ? ratio(least(native), nativeRomix.romix) : ''} |`);
+
+    if (benches.length || nativeRomix) {
+      console.log('\nROMix alone against its floor (one iteration\'s Salsa20/8 cores alone), ' +
+                  'milliseconds, least:\n');
+      console.log('| ROMix | alone | floor | alone / floor | alone / native portable ROMix |');
+      console.log('|---|---|---|---|---|');
+      for (const name of benches) {
+        const romix = least(benchTimes[name].romix), floor = least(benchTimes[name].floor);
+        console.log(`| WebAssembly, ${name === 'bench-simd' ? 'SIMD' : 'portable'} module | ` +
+                    `${romix.toFixed(2)} | ${floor.toFixed(2)} | ${ratio(romix, floor)} | ` +
+                    `${nativeRomix ? ratio(romix, nativeRomix.romix) : ''} |`);
+      }
+      if (nativeRomix)
+        console.log(`| native portable (bench_engine) | ${nativeRomix.romix.toFixed(2)} | ` +
+                    `${nativeRomix.floor.toFixed(2)} | ${ratio(nativeRomix.romix, nativeRomix.floor)} | 1.00 |`);
+    }
+    if (!benchBuilt)
+      console.log('\n(floors left out: build vardhash-bench with ' +
+                  '`emcmake cmake --preset wasm -DVARDHASH_BUILD_BENCH=ON`)');
     const ready = await startUp(browser);
-    console.log(`\nstart-up, page load to engine ready (self-test passed), ms: ` +
-                `${ready.join(', ')}`);
+    console.log(`\nstart-up, page load to engine ready (self-test passed), ms: ${ready.join(', ')}`);
   } finally {
     await close();
+    server.close();
   }
 })().catch((e) => {
   console.error(e);

@@ -7,6 +7,13 @@
 // Prints per-iteration milliseconds (least and median over the rounds) and
 // the start-up of the page (load to ready for the first run).
 //
+// Times are processor time, as compare_scrypt takes them natively: the
+// on-CPU time of every thread of the browser's processes over the run
+// (Linux's schedstat), which only the running contender's worker adds to
+// beyond a millisecond or so of messaging. On a machine shared with other
+// work the wall clock also counts the time the worker waited for a core;
+// its least is printed beside.
+//
 // Beside them, when they are built:
 //   - the engines' floors and ROMix alone (build/wasm/bench/vardhash-bench,
 //     from `emcmake cmake --preset wasm -DVARDHASH_BUILD_BENCH=ON`), each
@@ -14,8 +21,8 @@
 //   - the native program's per-iteration time (NATIVE_PROGRAM), and the
 //     native portable ROMix alone and its floor (bench/bench_engine next to
 //     the program, from the release preset), measured in the same session.
-// Ratios are formed on the least times: on a shared machine other work only
-// ever adds time.
+// Ratios are formed on the least processor times: on a shared machine other
+// work only ever adds time.
 //
 //   node speed.js WEB_DIR [NATIVE_PROGRAM] [ROUNDS] [ITERATIONS]
 //
@@ -101,8 +108,8 @@ function workerMain() {
         f();
         return performance.now() - start;
       };
-      run = async () => ({floor: timed(() => bench._bench_floor(form, 1)),
-                          romix: timed(() => bench._bench_romix(form, 1))});
+      run = async (what) => ({ms: timed(() => (what === 'floor' ? bench._bench_floor(form, 1)
+                                                                 : bench._bench_romix(form, 1)))});
       return;
     }
     if (name === 'libsodium-wrappers-sumo') await sodium.ready;
@@ -130,7 +137,7 @@ function workerMain() {
         await load(data);
         self.postMessage({ok: true});
       } else {
-        self.postMessage({ok: true, result: await run(data.n)});
+        self.postMessage({ok: true, result: await run(data.n ?? data.what)});
       }
     } catch (e) {
       self.postMessage({ok: false, error: String(e && e.stack || e)});
@@ -172,6 +179,44 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+// The processor time so far, in milliseconds, of every thread of the
+// processes in pids (/proc/PID/task/TID/schedstat: nanoseconds on a CPU).
+function processorMs(pids) {
+  let ns = 0;
+  for (const pid of pids) {
+    let tasks = [];
+    try {
+      tasks = fs.readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;  // the process has ended
+    }
+    for (const tid of tasks) {
+      try {
+        ns += Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+      } catch {
+        // the thread has ended
+      }
+    }
+  }
+  return ns / 1e6;
+}
+
+// The browser's processes: the one launched and all its descendants.
+function processTree(root) {
+  const parent = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // the process has ended
+    }
+  }
+  const inTree = (pid) => pid === root || (parent.has(pid) && pid > 1 && inTree(parent.get(pid)));
+  return [...parent.keys()].filter(inTree);
+}
+
 const least = (xs) => Math.min(...xs);
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -179,27 +224,38 @@ const median = (xs) => {
 };
 
 // The native program's per iteration: (time of 1 + iterations runs - time
-// of 1 run) / iterations, so that start-up and self-test cancel out.
+// of 1 run) / iterations, so that start-up and self-test cancel out; its
+// processor time from this process's children's (/proc/self/stat, in
+// clock ticks of 10 ms: 1 in 50 at 20 runs of 30 ms).
 function nativePerIteration(program, runs) {
-  const elapsed = (n) => {
-    const start = process.hrtime.bigint();
-    execFileSync(program, [password, saltHex, `${n}i`]);
-    return Number(process.hrtime.bigint() - start) / 1e6;
+  const childrenMs = () => {
+    const stat = fs.readFileSync('/proc/self/stat', 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[13]) + Number(fields[14])) * 10;  // cutime + cstime, 100 Hz
   };
-  const samples = [];
-  for (let i = 0; i < rounds; ++i) samples.push((elapsed(1 + runs) - elapsed(1)) / runs);
+  const elapsed = (n) => {
+    const start = process.hrtime.bigint(), cpu = childrenMs();
+    execFileSync(program, [password, saltHex, `${n}i`]);
+    return {cpu: childrenMs() - cpu, wall: Number(process.hrtime.bigint() - start) / 1e6};
+  };
+  const samples = {cpu: [], wall: []};
+  for (let i = 0; i < rounds; ++i) {
+    const long = elapsed(1 + runs), short = elapsed(1);
+    samples.cpu.push((long.cpu - short.cpu) / runs);
+    samples.wall.push((long.wall - short.wall) / runs);
+  }
   return samples;
 }
 
 // The native portable ROMix alone and its floor (one iteration's cores),
-// wall-clock milliseconds, least over the rounds: bench_engine's
+// processor-time milliseconds, least over the rounds: bench_engine's
 // BM_Romix/portable and BM_Salsa20_8Core/portable (1,024 cores a call).
 function nativePortable(benchEngine) {
   const out = execFileSync(benchEngine, [
     '--benchmark_filter=^BM_(Romix|Salsa20_8Core)/portable$', `--benchmark_repetitions=${rounds}`,
     '--benchmark_format=json'], {stdio: ['ignore', 'pipe', 'ignore']});
   const runs = JSON.parse(out).benchmarks.filter((b) => b.run_type === 'iteration');
-  const ms = (b) => b.real_time * {ns: 1e-6, us: 1e-3, ms: 1}[b.time_unit];
+  const ms = (b) => b.cpu_time * {ns: 1e-6, us: 1e-3, ms: 1}[b.time_unit];
   const of = (name) => least(runs.filter((b) => b.run_name === name).map(ms));
   return {romix: of('BM_Romix/portable'), floor: of('BM_Salsa20_8Core/portable') * 512};
 }
@@ -242,18 +298,29 @@ async function startUp(browser) {
     for (const name of names) keys.add((await ask(name, {type: 'run', n: iterations})).key);
     for (const name of benches) await ask(name, {type: 'run'});
 
-    const times = Object.fromEntries(names.map((n) => [n, []]));
-    const benchTimes = Object.fromEntries(benches.map((n) => [n, {floor: [], romix: []}]));
+    // Every worker exists now; their threads are counted as they come.
+    const pids = processTree(browser.process().pid);
+    const timedAsk = async (name, message, per) => {
+      const cpu = processorMs(pids);
+      const result = await ask(name, message);
+      return {...result, cpu: (processorMs(pids) - cpu) / per, wall: result.ms / per};
+    };
+    const times = Object.fromEntries(names.map((n) => [n, {cpu: [], wall: []}]));
+    const benchTimes = Object.fromEntries(benches.map((n) => [n, {
+      floor: {cpu: [], wall: []}, romix: {cpu: [], wall: []}}]));
+    const record = (into, {cpu, wall}) => {
+      into.cpu.push(cpu);
+      into.wall.push(wall);
+    };
     for (let round = 0; round < rounds; ++round) {
       for (const name of names) {
-        const {ms, key} = await ask(name, {type: 'run', n: iterations});
-        times[name].push(ms / iterations);
-        keys.add(key);
+        const result = await timedAsk(name, {type: 'run', n: iterations}, iterations);
+        record(times[name], result);
+        keys.add(result.key);
       }
       for (const name of benches) {
-        const {floor, romix} = await ask(name, {type: 'run'});
-        benchTimes[name].floor.push(floor);
-        benchTimes[name].romix.push(romix);
+        record(benchTimes[name].floor, await timedAsk(name, {type: 'run', what: 'floor'}, 1));
+        record(benchTimes[name].romix, await timedAsk(name, {type: 'run', what: 'romix'}, 1));
       }
     }
     if (keys.size !== 1) throw new Error(`the contenders' keys disagree: ${[...keys].join(' ')}`);
@@ -261,30 +328,29 @@ async function startUp(browser) {
 
     const native = nativeProgram ? nativePerIteration(nativeProgram, 20) : null;
     const nativeRomix = nativeBench && fs.existsSync(nativeBench) ? nativePortable(nativeBench) : null;
-    const fastestPeer = Math.min(...peers.map((n) => least(times[n])));
+    const fastestPeer = Math.min(...peers.map((n) => least(times[n].cpu)));
     const ratio = (a, b) => (b ? (a / b).toFixed(2) : '');
 
     console.log(`\n${rounds} rounds of ${iterations} chained runs, milliseconds per iteration ` +
-                '(wall clock, each contender in a worker of its own):\n');
-    console.log('| Contender | least | median | fastest peer / this | this / native portable ROMix |');
-    console.log('|---|---|---|---|---|');
-    for (const name of names) {
-      const l = least(times[name]);
-      console.log(`| ${label[name]} | ${l.toFixed(1)} | ${median(times[name]).toFixed(1)} | ` +
+                '(processor time; each contender in a worker of its own):\n');
+    console.log('| Contender | least | median | least wall clock | fastest peer / this | ' +
+                'this / native portable ROMix |');
+    console.log('|---|---|---|---|---|---|');
+    const row = (text, {cpu, wall}) => {
+      const l = least(cpu);
+      console.log(`| ${text} | ${l.toFixed(1)} | ${median(cpu).toFixed(1)} | ${least(wall).toFixed(1)} | ` +
                   `${ratio(fastestPeer, l)} | ${nativeRomix ? ratio(l, nativeRomix.romix) : ''} |`);
-    }
-    if (native)
-      console.log(`| native \`vardhash\` (its own choice of ROMix) | ${least(native).toFixed(1)} | ` +
-                  `${median(native).toFixed(1)} | ${ratio(fastestPeer, least(native))} | ` +
-                  `${nativeRomix ? ratio(least(native), nativeRomix.romix) : ''} |`);
+    };
+    for (const name of names) row(label[name], times[name]);
+    if (native) row('native `vardhash` (its own choice of ROMix)', native);
 
     if (benches.length || nativeRomix) {
       console.log('\nROMix alone against its floor (one iteration\'s Salsa20/8 cores alone), ' +
-                  'milliseconds, least:\n');
+                  'milliseconds of processor time, least:\n');
       console.log('| ROMix | alone | floor | alone / floor | alone / native portable ROMix |');
       console.log('|---|---|---|---|---|');
       for (const name of benches) {
-        const romix = least(benchTimes[name].romix), floor = least(benchTimes[name].floor);
+        const romix = least(benchTimes[name].romix.cpu), floor = least(benchTimes[name].floor.cpu);
         console.log(`| WebAssembly, ${name === 'bench-simd' ? 'SIMD' : 'portable'} module | ` +
                     `${romix.toFixed(2)} | ${floor.toFixed(2)} | ${ratio(romix, floor)} | ` +
                     `${nativeRomix ? ratio(romix, nativeRomix.romix) : ''} |`);

@@ -179,10 +179,10 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// The processor time so far, in milliseconds, of every thread of the
-// processes in pids (/proc/PID/task/TID/schedstat: nanoseconds on a CPU).
-function processorMs(pids) {
-  let ns = 0;
+// The processor time so far of every thread of the processes in pids, in
+// nanoseconds by thread (/proc/PID/task/TID/schedstat: time on a CPU).
+function threadTimes(pids) {
+  const times = new Map();
   for (const pid of pids) {
     let tasks = [];
     try {
@@ -192,12 +192,22 @@ function processorMs(pids) {
     }
     for (const tid of tasks) {
       try {
-        ns += Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+        times.set(tid, Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]));
       } catch {
         // the thread has ended
       }
     }
   }
+  return times;
+}
+
+// The processor time between two threadTimes, in milliseconds, thread by
+// thread: a thread that ended in between takes its whole past with it from
+// any sum, so only the threads still there count, each from its start or
+// from the first reading.
+function processorMsBetween(before, after) {
+  let ns = 0;
+  for (const [tid, time] of after) ns += time - (before.get(tid) || 0);
   return ns / 1e6;
 }
 
@@ -301,9 +311,9 @@ async function startUp(browser) {
     // Every worker exists now; their threads are counted as they come.
     const pids = processTree(browser.process().pid);
     const timedAsk = async (name, message, per) => {
-      const cpu = processorMs(pids);
+      const before = threadTimes(pids);
       const result = await ask(name, message);
-      return {...result, cpu: (processorMs(pids) - cpu) / per, wall: result.ms / per};
+      return {...result, cpu: processorMsBetween(before, threadTimes(pids)) / per, wall: result.ms / per};
     };
     const times = Object.fromEntries(names.map((n) => [n, {cpu: [], wall: []}]));
     const benchTimes = Object.fromEntries(benches.map((n) => [n, {

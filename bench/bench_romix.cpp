@@ -11,6 +11,7 @@
 
 #include "bench/compare_floor.h"
 #include "scrypt/cpu_features.h"
+#include "scrypt/region.h"
 #include "scrypt/romix.h"
 #include "scrypt/romix_loop.h"
 #include "scrypt/romix_portable.h"
@@ -46,12 +47,16 @@ void BM_BlockMix(benchmark::State& state, BlockMixRoutine blockmix, bool with_mi
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBlockBytes));
 }
 
+// The table comes from the engine's own allocator, as in a derivation, so
+// with its page policy (2 MiB pages where the system offers them).
 void BM_Romix(benchmark::State& state, RomixRoutine romix) {
-  AlignedBuffer block(kBlockBytes), scratch(kBlockBytes), table(kN * kBlockBytes);
+  AlignedBuffer block(kBlockBytes), scratch(kBlockBytes);
+  const AlignedRegion table = region_alloc(uint64_t{kN} * kBlockBytes);
   for (auto _ : state) {
-    romix(block.get(), scratch.get(), table.get(), kN, kR);
+    romix(block.get(), scratch.get(), table.Aligned, kN, kR);
     benchmark::DoNotOptimize(block.get());
   }
+  region_free(table);
 }
 
 // A piece of each routine, registered under the routine's name.

@@ -30,5 +30,7 @@ std::vector<Floor> floors_here();
 uint32_t floor_portable(uint32_t cores);
 uint32_t floor_vector_sse2(uint32_t cores);
 uint32_t floor_vector_avx512(uint32_t cores);
+// The browser build's SIMD module's core (bench/wasm_bench.cpp).
+uint32_t floor_vector_simd128(uint32_t cores);
 
 #endif  // VARDHASH_BENCH_COMPARE_FLOOR_H

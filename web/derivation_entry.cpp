@@ -1,5 +1,5 @@
 // The module's entry points, called from web/vardhash.js: the start-up
-// check, the timing of one run, the reading of a request as the program's
+// self-test, the timing of one run, the reading of a request as the program's
 // command line, and the program's own derivation with its report, taken
 // one run a call so that JavaScript regains control between runs (to post
 // progress, to answer, and to be stopped at once by the page). The steps
@@ -41,15 +41,19 @@ double MillisecondsOf(uint64_t ticks) {
 
 extern "C" {
 
-// Fixes the module's ROMix routine, calibrates the timer and runs the
-// program's start-up self-test (RFC 7914 vectors 1 and 2). A wrong engine
-// stops with the program's message; returns the routine's name.
-EMSCRIPTEN_KEEPALIVE const char* vardhash_start() {
+// Fixes the module's ROMix routine and calibrates the timer; returns the
+// routine's name.
+EMSCRIPTEN_KEEPALIVE const char* vardhash_prepare() {
   romix_override(WebRomix());
   CalibrateTimer();
+  return WebRomixName();
+}
+
+// The program's start-up self-test (RFC 7914 vectors 1 and 2), before the
+// module derives anything: a wrong engine stops with the program's message.
+EMSCRIPTEN_KEEPALIVE void vardhash_self_test() {
   ClearWebOutput();
   RunSelfTest();
-  return WebRomixName();
 }
 
 // Milliseconds of one run of the derivation (one scrypt at the program's

@@ -23,8 +23,9 @@
 //                    reject with
 //   loadEngine(form) loads an engine form and runs the program's start-up
 //                    self-test in it; "auto" loads both forms (SIMD only
-//                    where this WebAssembly engine validates it), times one
-//                    run of each and keeps the faster. Resolves to the form.
+//                    where this WebAssembly engine validates it), times a
+//                    run of each, keeps the faster and self-tests that one.
+//                    Resolves to the form.
 //   engineTimes()    {simd, portable}: the milliseconds of that one run as
 //                    timed by "auto" (null for a form not timed)
 //
@@ -117,8 +118,9 @@
 
   const engines = {};
 
-  // Loads an engine form once and runs the program's start-up self-test.
-  function loadForm(form) {
+  // An engine form, instantiated once, its routine fixed and its timer
+  // calibrated.
+  function instantiate(form) {
     if (!engines[form]) {
       engines[form] = (async () => {
         const parts = engineParts(form);
@@ -129,29 +131,39 @@
           printErr: (line) => stderr.push(line),
           quit: (status, toThrow) => { throw toThrow; },
         });
-        const engine = {form, module, stderr, idle: Promise.resolve()};
-        try {
-          module._vardhash_start();
-        } catch (caught) {
-          throw moduleError(engine, caught);
-        }
-        return engine;
+        module._vardhash_prepare();
+        return {form, module, stderr, tested: false, idle: Promise.resolve()};
       })();
       engines[form].catch(() => { delete engines[form]; });
     }
     return engines[form];
   }
 
-  // The "auto" choice: one run of each form that validates, timed after its
-  // self-test; the faster is kept. A form is timed twice and its shorter
-  // time taken, since the first run also pays for growing the memory.
+  // An engine form that has passed the program's start-up self-test.
+  async function loadForm(form) {
+    const engine = await instantiate(form);
+    if (!engine.tested) {
+      try {
+        engine.module._vardhash_self_test();
+      } catch (caught) {
+        delete engines[form];
+        throw moduleError(engine, caught);
+      }
+      engine.tested = true;
+    }
+    return engine;
+  }
+
+  // The "auto" choice: each form that validates runs twice, the forms
+  // taking turns, and each keeps its shorter time: the first run of a form
+  // also pays for its code's optimisation and its memory's growth. The
+  // faster form is kept, and self-tested before its first derivation.
   let times = {simd: null, portable: null};
   let autoChoice = null;
 
-  async function timeForm(form) {
-    const engine = await loadForm(form);
+  function timeRun(engine) {
     try {
-      return Math.min(engine.module._vardhash_time_run(), engine.module._vardhash_time_run());
+      return engine.module._vardhash_time_run();
     } catch (caught) {
       throw moduleError(engine, caught);
     }
@@ -160,10 +172,12 @@
   function chooseForm() {
     if (!autoChoice) {
       autoChoice = (async () => {
+        const forms = Forms.filter((form) => form !== 'simd' || simdSupported());
+        const candidates = await Promise.all(forms.map(instantiate));
         const timed = {simd: null, portable: null};
-        for (const form of Forms) {
-          if (form === 'simd' && !simdSupported()) continue;
-          timed[form] = await timeForm(form);
+        for (let round = 0; round < 2; ++round) {
+          for (const engine of candidates)
+            timed[engine.form] = Math.min(timed[engine.form] ?? Infinity, timeRun(engine));
         }
         times = timed;
         const faster = timed.simd !== null && timed.simd < timed.portable ? 'simd' : 'portable';

@@ -94,22 +94,26 @@
   }
 
   // The password's validity comes from the worker, for the latest request
-  // only; until it answers, the password counts as not yet valid.
-  const passwordCheck = {id: 0, answered: false, problem: null};
+  // only; until it answers, the password counts as not yet valid. A change
+  // that leaves the request as it was (the change event after an input
+  // event, say) keeps the answer: Enter in a field then still submits.
+  const passwordCheck = {id: 0, request: null, answered: false, problem: null};
 
   function askPasswordCheck(password, salt, work) {
-    passwordCheck.id += 1;
-    passwordCheck.answered = false;
-    form.dataset.checking = 'true';
-    if (!worker) return;
-    worker.postMessage({
-      type: 'check',
-      id: passwordCheck.id,
+    const request = {
       password,
       salt: salt.bytes,
       iterations: work.mode === 'iterations' && !work.error ? work.value : undefined,
       seconds: work.mode === 'seconds' && !work.error ? work.value : undefined,
-    });
+    };
+    const key = JSON.stringify([hex(password), salt.bytes && hex(salt.bytes), request.iterations,
+                                request.seconds]);
+    if (key === passwordCheck.request) return;
+    passwordCheck.request = key;
+    passwordCheck.id += 1;
+    passwordCheck.answered = false;
+    form.dataset.checking = 'true';
+    worker.postMessage({type: 'check', id: passwordCheck.id, ...request});
   }
 
   function passwordChecked(message) {
@@ -134,16 +138,8 @@
              (hidden ? '.' : `: ${hex(bytes)}`);
     }
     const problem = passwordCheck.answered && passwordCheck.problem ?
-      sentence(hidden ? withoutPassword(passwordCheck.problem, text) : passwordCheck.problem) : null;
+      sentence(passwordCheck.problem) : null;
     showFieldState(passwordInput, problem, note);
-  }
-
-  // A refusal that quotes the password (such as "reads 5s as a duration")
-  // names it only as "this password" while the password is hidden.
-  function withoutPassword(problem, password) {
-    if (password === '') return problem;
-    const escaped = password.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    return problem.replace(new RegExp(`(^|\\s)${escaped}(?=$|[\\s.,:;])`, 'g'), '$1this password');
   }
 
   // --- What the page is doing --------------------------------------------
@@ -276,6 +272,7 @@
         document.documentElement.dataset.ready = String(Math.round(performance.now()));
         progressText.textContent = 'Ready.';
       }
+      passwordCheck.request = null;
       fieldsChanged();
     } else if (message.type === 'checked') {
       passwordChecked(message);
@@ -344,6 +341,7 @@
     announce(progressText.textContent);
     focusDeriveWhenUsable = true;
     startWorker();
+    passwordCheck.request = null;
     fieldsChanged();
   }
   cancelButton.addEventListener('click', cancel);

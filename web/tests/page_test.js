@@ -480,6 +480,10 @@ async function emulateScheme(page, scheme) {
 
     const phone = browserName === 'webkit' ? page : await openPage(browser, requests, problems, Phone);
     if (phone === page) await page.setViewport(Phone);
+    // MiniBrowser's window is no narrower than its toolbar (447 pixels):
+    // still a phone's layout, which starts below 480.
+    const phoneWidth = await phone.evaluate(() => innerWidth);
+    assert.ok(phoneWidth < 480, `a phone-sized window, not ${phoneWidth} pixels wide`);
     await checkUtf8Key(phone);
     await phone.screenshot({path: shotName('phone'), fullPage: true});
     if (full) {
@@ -496,7 +500,8 @@ async function emulateScheme(page, scheme) {
     assert.deepEqual(problems, [], 'the page reported errors or policy violations');
     await checkPolicy(page);
     if (full) await fromStaticServer(browser);
-    console.log(`page test passed in ${version}, ${pageFile}: ${FieldCases.length} field cases, ` +
+    console.log(`page test passed in ${version}, ${pageFile} (phone ${phoneWidth} pixels wide): ` +
+                `${FieldCases.length} field cases, ` +
                 `key ${known.key}, ${requests.length} local requests, ` +
                 `${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${shotDir}`);
   } finally {

@@ -1,8 +1,8 @@
 // Debian's WebKitGTK MiniBrowser for the page test, driven by
 // WebKitWebDriver over W3C WebDriver (a small client over Node's http), on
-// a virtual display (Xvfb). Every HTTP and HTTPS request of the browser is
-// sent to a recording proxy on the loopback interface, which answers none:
-// the test sees each request as a puppeteer page reports one.
+// a virtual display (Xvfb). Every HTTP and HTTPS request of the browser to
+// another host than 127.0.0.1 is sent to a recording proxy, which answers
+// none: the test sees each request as a puppeteer page reports one.
 //
 // The page object offers the part of puppeteer's Page the page test uses:
 // goto, evaluate, $eval, waitForFunction, waitForSelector, click, type,
@@ -195,7 +195,10 @@ async function launchWebKit() {
   try {
     await waitForDriver(port);
     const session = await webDriverCall(port, 'POST', '/session', {capabilities: {alwaysMatch: {
-      'proxy': {proxyType: 'manual', httpProxy: proxyAddress, sslProxy: proxyAddress},
+      // The loopback address goes direct: the page test's own server
+      // counts what reaches it there.
+      'proxy': {proxyType: 'manual', httpProxy: proxyAddress, sslProxy: proxyAddress,
+                noProxy: ['127.0.0.1']},
       'webkitgtk:browserOptions': {binary: MiniBrowserPath, args: ['--automation']},
     }}});
     page = new WebKitPage(port, session.sessionId);

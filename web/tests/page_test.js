@@ -457,7 +457,7 @@ async function emulateScheme(page, scheme) {
   fs.mkdirSync(shotDir, {recursive: true});
   const started = Date.now();
   const known = twoRunCase();
-  const {browser, close} = await launchers[browserName]();
+  const {browser, close, proxied = []} = await launchers[browserName]();
   const requests = [];
   const problems = [];
   try {
@@ -495,14 +495,14 @@ async function emulateScheme(page, scheme) {
 
     // What the page fetched, in every engine: only its own files.
     const resources = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
-    const foreign = requests.concat(resources).filter((url) => !/^(file|blob|data):/.test(url));
+    const foreign = requests.concat(resources, proxied).filter((url) => !/^(file|blob|data):/.test(url));
     assert.deepEqual(foreign, [], 'the page made network requests');
     assert.deepEqual(problems, [], 'the page reported errors or policy violations');
     await checkPolicy(page);
     if (full) await fromStaticServer(browser);
     console.log(`page test passed in ${version}, ${pageFile} (phone ${phoneWidth} pixels wide): ` +
                 `${FieldCases.length} field cases, ` +
-                `key ${known.key}, ${requests.length} local requests, ` +
+                `key ${known.key}, ${requests.length} local requests reported, ` +
                 `${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${shotDir}`);
   } finally {
     await close();

@@ -1,18 +1,19 @@
 // Debian's WebKitGTK MiniBrowser for the page test, driven by
 // WebKitWebDriver over W3C WebDriver (a small client over Node's http), on
 // a virtual display (Xvfb). Every HTTP and HTTPS request of the browser to
-// another host than 127.0.0.1 is sent to a recording proxy, which answers
-// none: the test sees each request as a puppeteer page reports one.
+// another host than 127.0.0.1 goes to a recording proxy (proxied, in what
+// launchWebKit returns), which answers none.
 //
 // The page object offers the part of puppeteer's Page the page test uses:
 // goto, evaluate, $eval, waitForFunction, waitForSelector, click, type,
-// focus, keyboard.type and keyboard.press, setViewport, screenshot, on
-// ('request'), close.
+// focus, keyboard.type and keyboard.press, setViewport, screenshot, on,
+// close.
 'use strict';
 const {spawn} = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const net = require('net');
+const {startRecordingProxy} = require('./recording_proxy.js');
 
 const MiniBrowserPath = process.env.MINIBROWSER ||
                         '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -44,20 +45,6 @@ function startDisplay() {
       if (text.includes('\n')) resolve({process: xvfb, display: `:${text.trim()}`});
     });
   });
-}
-
-// A proxy that records every request it is asked to carry and carries none.
-async function startRecordingProxy(onRequest) {
-  const proxy = http.createServer((request, response) => {
-    onRequest(request.url);
-    response.writeHead(502).end();
-  });
-  proxy.on('connect', (request, socket) => {
-    onRequest(`https://${request.url}`);
-    socket.end('HTTP/1.1 502 Bad Gateway\r\n\r\n');
-  });
-  await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
-  return proxy;
 }
 
 function webDriverCall(port, method, path, body) {
@@ -175,6 +162,9 @@ class WebKitPage {
     fs.writeFileSync(path, Buffer.from(await this.call('GET', '/screenshot'), 'base64'));
   }
 
+  // WebDriver reports no events; requests are the proxy's to see.
+  on() {}
+
   async close() {}
 }
 
@@ -182,11 +172,8 @@ class WebKitPage {
 // newPage gives the session's one page (WebKitWebDriver drives one window).
 async function launchWebKit() {
   const display = await startDisplay();
-  const requestListeners = [];
-  const proxy = await startRecordingProxy((url) => {
-    for (const listener of requestListeners) listener({url: () => url});
-  });
-  const proxyAddress = `127.0.0.1:${proxy.address().port}`;
+  const proxy = await startRecordingProxy();
+  const proxyAddress = `${proxy.host}:${proxy.port}`;
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`],
                        {stdio: 'ignore', env: {...process.env, DISPLAY: display.display}});
@@ -203,7 +190,6 @@ async function launchWebKit() {
     }}});
     page = new WebKitPage(port, session.sessionId);
     version = session.capabilities.browserVersion;
-    page.on = (event, listener) => { if (event === 'request') requestListeners.push(listener); };
   } catch (e) {
     driver.kill();
     display.process.kill();
@@ -224,7 +210,7 @@ async function launchWebKit() {
       proxy.close();
     }
   };
-  return {browser, close};
+  return {browser, close, proxied: proxy.requested};
 }
 
 module.exports = {launchWebKit};

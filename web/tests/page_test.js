@@ -463,8 +463,9 @@ async function emulateScheme(page, scheme) {
   try {
     const version = await browser.version();
     const page = await openPage(browser, requests, problems, Desktop);
-    assert.match(await page.$eval('#engine-note', (e) => e.textContent),
-                 /^Engine: (WebAssembly SIMD|portable WebAssembly), self-test passed\./);
+    const engine = (await page.$eval('#engine-note', (e) => e.textContent))
+        .match(/^Engine: (WebAssembly SIMD|portable WebAssembly), self-test passed\./);
+    assert.ok(engine, 'the footer names the engine');
     await checkFieldCases(page);
     await checkKnownAnswer(page, known);
     await page.screenshot({path: shotName('desktop'), fullPage: true});
@@ -500,7 +501,8 @@ async function emulateScheme(page, scheme) {
     assert.deepEqual(problems, [], 'the page reported errors or policy violations');
     await checkPolicy(page);
     if (full) await fromStaticServer(browser);
-    console.log(`page test passed in ${version}, ${pageFile} (phone ${phoneWidth} pixels wide): ` +
+    console.log(`page test passed in ${version} (${engine[1]}), ${pageFile} ` +
+                `(phone ${phoneWidth} pixels wide): ` +
                 `${FieldCases.length} field cases, ` +
                 `key ${known.key}, ${requests.length} local requests reported, ` +
                 `${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${shotDir}`);

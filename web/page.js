@@ -192,14 +192,21 @@
   }
 
   // A report stays visible once the inputs change, but is marked as being
-  // for the earlier ones, and cannot be copied as if it were current.
+  // for the earlier ones, and cannot be copied as if it were current. The
+  // note describes the report only while it applies (a screen reader reads
+  // a description even from a hidden element).
   function markReport(signature) {
     if (reportInputs === null) return;
-    const stale = signature !== reportInputs;
-    $('result').classList.toggle('stale', stale);
-    $('report-note').hidden = !stale;
-    $('copy').disabled = stale;
-    if (stale) $('copy-note').textContent = '';
+    showReportCurrent(signature === reportInputs);
+  }
+
+  function showReportCurrent(current) {
+    $('result').classList.toggle('stale', !current);
+    $('report-note').hidden = current;
+    if (current) $('report').removeAttribute('aria-describedby');
+    else $('report').setAttribute('aria-describedby', 'report-note');
+    $('copy').disabled = !current;
+    if (!current) $('copy-note').textContent = '';
   }
 
   form.addEventListener('input', fieldsChanged);
@@ -291,9 +298,7 @@
     report.textContent = result.report.replace(/\r\n/g, '\n');
     report.dataset.report = result.report;
     reportInputs = request.signature;
-    $('result').classList.remove('stale');
-    $('report-note').hidden = true;
-    $('copy').disabled = false;
+    showReportCurrent(true);
     $('copy-note').textContent = '';
     $('result').hidden = false;
     progressBar.value = 1;

@@ -402,16 +402,17 @@ async function checkKeyboardAndSpeech(page, known) {
 
   // Changed inputs mark the report as being for the earlier ones, and it
   // cannot be copied; the same inputs again make it current.
-  const marked = () => [!document.getElementById('report-note').hidden, document.getElementById('copy').disabled];
-  assert.deepEqual(await page.evaluate(marked), [false, false]);
+  const marked = () => [!document.getElementById('report-note').hidden, document.getElementById('copy').disabled,
+                        document.getElementById('report').getAttribute('aria-describedby')];
+  assert.deepEqual(await page.evaluate(marked), [false, false, null]);
   await page.evaluate(setFields, {iterations: '3'});
-  assert.deepEqual(await page.evaluate(marked), [true, true]);
+  assert.deepEqual(await page.evaluate(marked), [true, true, 'report-note']);
   await page.evaluate(setFields, {iterations: '2'});
-  assert.deepEqual(await page.evaluate(marked), [false, false]);
+  assert.deepEqual(await page.evaluate(marked), [false, false, null]);
   await page.click('#copy');
   await page.waitForFunction(() => document.getElementById('copy-note').textContent !== '');
   await page.evaluate(setFields, {password: 'changed'});
-  assert.deepEqual(await page.evaluate(marked), [true, true]);
+  assert.deepEqual(await page.evaluate(marked), [true, true, 'report-note']);
 }
 
 // The same folder from a static server on the loopback interface: the

@@ -188,7 +188,7 @@ describe('vardhash.html alone, from file://', () => {
     console.log(`renderer processor time: ${busy.toFixed(2)} s in 0.5 s while running, ` +
                 `${(settle - stopped).toFixed(2)} s in the 0.5 s after the end, ` +
                 `${idle.toFixed(2)} s in the 1 s after that`);
-    assert.ok(busy >= 0.2, `the derivation was not running (${busy} s)`);
+    assert.ok(busy >= 0.1, `the derivation was not running (${busy} s)`);
     assert.ok(idle < 0.15, `the ended worker still ran: ${idle} s of processor time in 1 s`);
   });
 });

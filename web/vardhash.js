@@ -286,17 +286,18 @@
     engine.stderr.length = 0;
     const refusal = withRequest(module, request, module._vardhash_begin);
     if (refusal) throw new RangeError(refusal);
-    // Wraps a call into the module, so that its failures say what they are.
-    const call = (entry) => {
-      try {
-        return entry();
-      } catch (caught) {
-        throw moduleError(engine, caught);
-      }
-    };
     try {
       for (;;) {
-        const more = call(() => module._vardhash_next_run()) === 1;
+        let more;
+        try {
+          more = module._vardhash_next_run() === 1;
+        } catch (caught) {
+          // The engine stopped the module (out of memory): the next request
+          // loads it anew.
+          delete engines[engine.form];
+          autoChoice = null;
+          throw moduleError(engine, caught);
+        }
         if (onProgress)
           onProgress({runs: module._vardhash_runs(), elapsedMs: module._vardhash_elapsed_ms()});
         if (!more) return resultOf(module, engine.form);

@@ -172,15 +172,20 @@
   function chooseForm() {
     if (!autoChoice) {
       autoChoice = (async () => {
+        // A form that validates but fails to load is left out, as long as
+        // one loads.
         const forms = Forms.filter((form) => form !== 'simd' || simdSupported());
-        const candidates = await Promise.all(forms.map(instantiate));
+        const loads = await Promise.allSettled(forms.map(instantiate));
+        const candidates = loads.filter((l) => l.status === 'fulfilled').map((l) => l.value);
+        if (candidates.length === 0) throw loads[0].reason;
         const timed = {simd: null, portable: null};
         for (let round = 0; round < 2; ++round) {
           for (const engine of candidates)
             timed[engine.form] = Math.min(timed[engine.form] ?? Infinity, timeRun(engine));
         }
         times = timed;
-        const faster = timed.simd !== null && timed.simd < timed.portable ? 'simd' : 'portable';
+        const faster = timed.simd !== null && (timed.portable === null || timed.simd < timed.portable)
+                           ? 'simd' : 'portable';
         // The slower form's memory goes; asking for it by name loads it anew.
         for (const form of Forms) if (form !== faster) delete engines[form];
         return loadForm(faster);

@@ -172,15 +172,20 @@
   function chooseForm() {
     if (!autoChoice) {
       autoChoice = (async () => {
+        // A form that validates but fails to load is left out, as long as
+        // one loads.
         const forms = Forms.filter((form) => form !== 'simd' || simdSupported());
-        const candidates = await Promise.all(forms.map(instantiate));
+        const loads = await Promise.allSettled(forms.map(instantiate));
+        const candidates = loads.filter((l) => l.status === 'fulfilled').map((l) => l.value);
+        if (candidates.length === 0) throw loads[0].reason;
         const timed = {simd: null, portable: null};
         for (let round = 0; round < 2; ++round) {
           for (const engine of candidates)
             timed[engine.form] = Math.min(timed[engine.form] ?? Infinity, timeRun(engine));
         }
         times = timed;
-        const faster = timed.simd !== null && timed.simd < timed.portable ? 'simd' : 'portable';
+        const faster = timed.simd !== null && (timed.portable === null || timed.simd < timed.portable)
+                           ? 'simd' : 'portable';
         // The slower form's memory goes; asking for it by name loads it anew.
         for (const form of Forms) if (form !== faster) delete engines[form];
         return loadForm(faster);
@@ -286,17 +291,18 @@
     engine.stderr.length = 0;
     const refusal = withRequest(module, request, module._vardhash_begin);
     if (refusal) throw new RangeError(refusal);
-    // Wraps a call into the module, so that its failures say what they are.
-    const call = (entry) => {
-      try {
-        return entry();
-      } catch (caught) {
-        throw moduleError(engine, caught);
-      }
-    };
     try {
       for (;;) {
-        const more = call(() => module._vardhash_next_run()) === 1;
+        let more;
+        try {
+          more = module._vardhash_next_run() === 1;
+        } catch (caught) {
+          // The engine stopped the module (out of memory): the next request
+          // loads it anew.
+          delete engines[engine.form];
+          autoChoice = null;
+          throw moduleError(engine, caught);
+        }
         if (onProgress)
           onProgress({runs: module._vardhash_runs(), elapsedMs: module._vardhash_elapsed_ms()});
         if (!more) return resultOf(module, engine.form);

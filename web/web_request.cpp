@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frontend/command_line.h"
+#include "frontend/number_format.h"
 #include "frontend/program_state.h"
 #include "frontend/token_classifier.h"
 #include "platform/command_line_posix.h"
@@ -36,13 +37,11 @@ void Wipe(std::string* text) {
   text->clear();
 }
 
+// The salt as the report shows it: 64 lowercase hexadecimal digits.
 std::string SaltArgument(const uint8_t* salt) {
-  constexpr char Digits[] = "0123456789abcdef";
-  std::string text;
-  for (uint32_t i = 0; i < SaltLength; ++i) {
-    text.push_back(Digits[salt[i] >> 4]);
-    text.push_back(Digits[salt[i] & 0x0f]);
-  }
+  static_assert(SaltLength == 32, "FormatHex32 writes 32 bytes");
+  char text[Hex32TextSize];
+  FormatHex32(text, salt);
   return text;
 }
 

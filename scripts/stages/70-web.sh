@@ -19,6 +19,10 @@ cmake --build --preset wasm -j2
 npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts
 web=build/wasm/web/web
 VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/module.test.js
+# The page as one file, alone in a folder, and its worker: the policy by
+# hash, the worker's messages, and a cancelled derivation's stop, measured
+# as Chromium's processor time.
+VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/worker_test.js
 shots=build/wasm/web/screenshots
 node web/tests/page_test.js "$web" "$shots" chromium
 if [ -f "$web/vardhash.html" ]; then

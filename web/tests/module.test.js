@@ -143,6 +143,25 @@ describe('the interface', () => {
     for (const engine of Engines) assert.equal(await Vardhash.loadEngine(engine), engine);
   });
 
+  it('leaves out an engine that fails to load, and takes the other', async () => {
+    // A copy of the build whose SIMD module is damaged.
+    const fs = require('node:fs');
+    const os = require('node:os');
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'vardhash-web-'));
+    try {
+      for (const file of fs.readdirSync(webDir))
+        if (/\.(js|wasm)$/.test(file)) fs.copyFileSync(path.join(webDir, file), path.join(copy, file));
+      fs.writeFileSync(path.join(copy, 'vardhash-engine-simd.wasm'), 'not a module');
+      const damaged = require(path.join(copy, 'vardhash.js'));
+      assert.equal(await damaged.loadEngine('auto'), 'portable');
+      assert.equal(damaged.engineTimes().simd, null);
+      assert.ok(damaged.engineTimes().portable > 0);
+      await assert.rejects(damaged.loadEngine('simd'));
+    } finally {
+      fs.rmSync(copy, {recursive: true, force: true});
+    }
+  });
+
   it('refuses invalid input with a message that says what is wrong', async () => {
     const cases = [
       [{salt: new Uint8Array(31)}, /salt must be 32 bytes, not 31/],

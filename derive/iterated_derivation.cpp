@@ -18,13 +18,10 @@ namespace {
 constexpr uint32_t CostN = 512;
 constexpr uint32_t BlockSizeR = 256;
 constexpr uint32_t ParallelismP = 1;
-constexpr uint32_t DerivedKeyLength = 32;
 static_assert(DerivedKeyLength == SaltLength, "each output is the next salt");
 
 constexpr uint64_t MaxTicks = std::numeric_limits<uint64_t>::max();
 constexpr uint32_t MaxRuns = std::numeric_limits<uint32_t>::max();
-
-using DerivedKey = uint8_t[DerivedKeyLength];
 
 void WriteGroupedLine(const char* label, uint32_t value) {
   WriteText(label);
@@ -89,34 +86,48 @@ uint64_t DeadlineAfter(uint64_t start, uint64_t frequency, uint32_t duration_sec
   return span > MaxTicks - start ? MaxTicks : start + span;
 }
 
-void RunDerivationWith(ScryptFunction derive) {
+void BeginDerivation(DerivationInProgress* derivation) {
   // Each run writes its output over its own salt: the working buffer.
-  DerivedKey working;
-  WriteParameterLines(working);
+  WriteParameterLines(derivation->working);
 
   // The timed span covers the runs alone.
-  const uint64_t start = platform::CounterNow();
-  const uint64_t deadline = DeadlineAfter(start, Calibration.Frequency, Settings.DurationSeconds);
+  derivation->start = platform::CounterNow();
+  derivation->deadline =
+      DeadlineAfter(derivation->start, Calibration.Frequency, Settings.DurationSeconds);
 
-  DerivedKey accumulator = {};
+  std::memset(derivation->accumulator, 0, DerivedKeyLength);
+  derivation->password_len = static_cast<uint32_t>(std::strlen(Settings.Password));
+  derivation->salt_len = (Settings.Flags & HaveSalt) != 0 ? DerivedKeyLength : 0;
+  derivation->runs = 0;
+  derivation->elapsed_ms = 0;
+}
+
+bool DeriveNextRun(DerivationInProgress* derivation, ScryptFunction derive) {
   const auto* password = reinterpret_cast<const uint8_t*>(Settings.Password);
-  const auto password_len = static_cast<uint32_t>(std::strlen(Settings.Password));
-  uint32_t salt_len = (Settings.Flags & HaveSalt) != 0 ? DerivedKeyLength : 0;
-  uint32_t runs = 0;
-  do {
-    derive(password, password_len, working, salt_len, CostN, BlockSizeR, ParallelismP,
-           working, DerivedKeyLength);
-    for (uint32_t i = 0; i < DerivedKeyLength; ++i) accumulator[i] ^= working[i];
-    salt_len = DerivedKeyLength;
-    ++runs;
-  } while (RunAgain(runs, deadline));
+  derive(password, derivation->password_len, derivation->working, derivation->salt_len, CostN,
+         BlockSizeR, ParallelismP, derivation->working, DerivedKeyLength);
+  for (uint32_t i = 0; i < DerivedKeyLength; ++i)
+    derivation->accumulator[i] ^= derivation->working[i];
+  derivation->salt_len = DerivedKeyLength;
+  ++derivation->runs;
+  return RunAgain(derivation->runs, derivation->deadline);
+}
 
-  const uint64_t elapsed_ms = ElapsedMs(start);
+void EndDerivation(DerivationInProgress* derivation) {
+  derivation->elapsed_ms = ElapsedMs(derivation->start);
   // The engine keeps the last run's table for a next run; there is none.
   // Wiped now, outside the timed span, nothing of it outlives the
   // derivation.
   scrypt_release_kept_region();
-  WriteResultLines(accumulator, runs, elapsed_ms);
+  WriteResultLines(derivation->accumulator, derivation->runs, derivation->elapsed_ms);
+}
+
+void RunDerivationWith(ScryptFunction derive) {
+  DerivationInProgress derivation;
+  BeginDerivation(&derivation);
+  while (DeriveNextRun(&derivation, derive)) {
+  }
+  EndDerivation(&derivation);
 }
 
 void RunDerivation() { RunDerivationWith(scrypt_derive); }

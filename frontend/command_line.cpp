@@ -6,7 +6,6 @@
 #include "frontend/command_tokenizer.h"
 #include "frontend/console_output.h"
 #include "frontend/program_state.h"
-#include "frontend/run_settings.h"
 #include "frontend/token_classifier.h"
 #include "platform/platform.h"
 
@@ -17,48 +16,43 @@ static_assert(MaxCommandLineLength < PasswordCapacity,
 
 namespace {
 
-constexpr char TooLongMessage[] =
-    "\r\nVardhash Error: Please shorten the length of the function's parameters.\r\n";
-constexpr char UnclosedDoubleMessage[] =
-    "Vardhash Error: No matching closing double-quote\r\n";
-constexpr char UnclosedSingleMessage[] =
-    "Vardhash Error: No matching closing single-quote\r\n";
-// Only where the line is rebuilt from an argument vector: an argument that
-// needs quoting but holds both kinds of quote has no form in the grammar.
-constexpr char UncarryableMessage[] =
-    "\r\nVardhash Error: A parameter that holds a space or begins with a quote "
-    "cannot hold both a double and a single quote.\r\n";
-
-void ClassifyThroughTokenBuffer(std::string_view token) {
+ParseVerdict ClassifyThroughTokenBuffer(std::string_view token, RunSettings* settings) {
   std::memcpy(TokenBuffer, token.data(), token.size());
   TokenBuffer[token.size()] = '\0';
-  ClassifyToken();
+  return ClassifyToken(settings);
 }
 
 }  // namespace
 
-void ParseCommandLineText(const char* raw, bool carried) {
+ParseVerdict ReadCommandLine(const char* raw, bool carried, RunSettings* settings) {
   // The length test comes first: it is what keeps every copy below in
   // bounds, and an over-long line is rejected even if every token is valid
   // or one of its arguments could not be carried.
-  if (std::strlen(raw) > MaxCommandLineLength) WriteErrorAndExit(TooLongMessage);
-  if (!carried) WriteErrorAndExit(UncarryableMessage);
+  if (std::strlen(raw) > MaxCommandLineLength) return ParseVerdict::TooLong;
+  if (!carried) return ParseVerdict::NotCarried;
   const char* cursor = SkipProgramName(raw);
   for (;;) {
     std::string_view token;
     switch (ScanToken(&cursor, &token)) {
-      case ScanResult::Token:
-        ClassifyThroughTokenBuffer(token);
+      case ScanResult::Token: {
+        const ParseVerdict verdict = ClassifyThroughTokenBuffer(token, settings);
+        if (verdict != ParseVerdict::Accepted) return verdict;
         break;
+      }
       case ScanResult::End:
-        if (Settings.Flags == 0) PrintUsage();
-        return;
+        return ParseVerdict::Accepted;
       case ScanResult::UnclosedDoubleQuote:
-        WriteErrorAndExit(UnclosedDoubleMessage);
+        return ParseVerdict::UnclosedDoubleQuote;
       case ScanResult::UnclosedSingleQuote:
-        WriteErrorAndExit(UnclosedSingleMessage);
+        return ParseVerdict::UnclosedSingleQuote;
     }
   }
+}
+
+void ParseCommandLineText(const char* raw, bool carried) {
+  const ParseVerdict verdict = ReadCommandLine(raw, carried, &Settings);
+  if (verdict != ParseVerdict::Accepted) WriteErrorAndExit(ParseVerdictMessage(verdict));
+  if (Settings.Flags == 0) PrintUsage();
 }
 
 void ParseCommandLine() {

@@ -6,17 +6,26 @@
 
 #include <cstdint>
 
+#include "frontend/parse_verdict.h"
+#include "frontend/run_settings.h"
+
 // The longest command line accepted, program name included, its NUL not
 // counted. It bounds every token, so the fixed buffers cannot overflow.
 inline constexpr uint32_t MaxCommandLineLength = 300;
 
-// Parses raw (NUL-terminated, program name first) into Settings: rejects a
+// Reads raw (NUL-terminated, program name first) into *settings: rejects a
 // line longer than MaxCommandLineLength, skips the program name, and hands
-// each token to ClassifyToken through TokenBuffer. With no parameter at all
-// it writes the usage text. Returns only when the whole line was accepted;
-// any error writes its message and ends the process with exit code 1.
-// carried false stands for a line the platform could not rebuild, given for
-// its length: an error unless the line is too long, which comes first.
+// each token to ClassifyToken through TokenBuffer, up to the end of the
+// line or the first error, whose verdict it returns. Writes nothing; the
+// tokens accepted before an error stay stored. carried false stands for a
+// line the platform could not rebuild, given for its length: an error
+// unless the line is too long, which comes first.
+ParseVerdict ReadCommandLine(const char* raw, bool carried, RunSettings* settings);
+
+// ReadCommandLine into Settings, the program's way: any error writes its
+// message and ends the process with exit code 1, and a line without any
+// parameter writes the usage text. Returns only when the whole line was
+// accepted.
 void ParseCommandLineText(const char* raw, bool carried = true);
 
 // ParseCommandLineText of the platform's command line.

@@ -2,19 +2,10 @@
 
 #include <cstring>
 
-#include "frontend/console_output.h"
 #include "frontend/program_state.h"
-#include "frontend/run_settings.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr char SaltTwiceMessage[] =
-    "\r\nVardhash Error: Only ONE salt string is permitted.\r\n";
-constexpr char CountTwiceMessage[] =
-    "\r\nVardhash Error: Only ONE Iteration *or* Duration may be specified.\r\n";
-constexpr char PasswordTwiceMessage[] =
-    "\r\nVardhash Error: Only ONE password string may be provided.\r\n";
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -34,25 +25,29 @@ bool IsSaltText(std::string_view token) {
   return true;
 }
 
-void StoreSalt(std::string_view token) {
-  if (Settings.Flags & HaveSalt) WriteErrorAndExit(SaltTwiceMessage);
-  Settings.Flags |= HaveSalt;
+ParseVerdict StoreSalt(std::string_view token, RunSettings* settings) {
+  if (settings->Flags & HaveSalt) return ParseVerdict::SaltTwice;
+  settings->Flags |= HaveSalt;
   platform::LowerCase(TokenBuffer, SaltTextLength);
-  DecodeSalt(token, Settings.Salt);
+  DecodeSalt(token, settings->Salt);
+  return ParseVerdict::Accepted;
 }
 
-void StoreCount(uint32_t* field, SettingsFlags flag, uint32_t value) {
-  if (Settings.Flags & (HaveIterations | HaveDuration)) WriteErrorAndExit(CountTwiceMessage);
-  Settings.Flags |= flag;
+ParseVerdict StoreCount(uint32_t* field, SettingsFlags flag, uint32_t value,
+                        RunSettings* settings) {
+  if (settings->Flags & (HaveIterations | HaveDuration)) return ParseVerdict::CountTwice;
+  settings->Flags |= flag;
   *field = value;
+  return ParseVerdict::Accepted;
 }
 
-void StorePassword(std::string_view token) {
-  if (Settings.Flags & HavePassword) WriteErrorAndExit(PasswordTwiceMessage);
-  Settings.Flags |= HavePassword;
+ParseVerdict StorePassword(std::string_view token, RunSettings* settings) {
+  if (settings->Flags & HavePassword) return ParseVerdict::PasswordTwice;
+  settings->Flags |= HavePassword;
   // The command-line limit keeps every token below PasswordCapacity.
-  std::memcpy(Settings.Password, token.data(), token.size());
-  Settings.Password[token.size()] = '\0';
+  std::memcpy(settings->Password, token.data(), token.size());
+  settings->Password[token.size()] = '\0';
+  return ParseVerdict::Accepted;
 }
 
 }  // namespace
@@ -81,21 +76,18 @@ void DecodeSalt(std::string_view hex, uint8_t* salt) {
   }
 }
 
-void ClassifyToken() {
+ParseVerdict ClassifyToken(RunSettings* settings) {
   const std::string_view token(TokenBuffer);
   const TokenClass found = ClassifyTokenText(token);
   switch (found.kind) {
     case TokenKind::Salt:
-      StoreSalt(token);
-      break;
+      return StoreSalt(token, settings);
     case TokenKind::Iterations:
-      StoreCount(&Settings.IterationCount, HaveIterations, found.value);
-      break;
+      return StoreCount(&settings->IterationCount, HaveIterations, found.value, settings);
     case TokenKind::Duration:
-      StoreCount(&Settings.DurationSeconds, HaveDuration, found.value);
-      break;
+      return StoreCount(&settings->DurationSeconds, HaveDuration, found.value, settings);
     case TokenKind::Password:
-      StorePassword(token);
-      break;
+      return StorePassword(token, settings);
   }
+  return ParseVerdict::Accepted;
 }

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frontend/parse_verdict.h"
+#include "frontend/run_settings.h"
+
 enum class TokenKind { Salt, Iterations, Duration, Password };
 
 struct TokenClass {
@@ -30,10 +33,10 @@ TokenClass ClassifyTokenText(std::string_view token);
 // Pure: decodes SaltTextLength hex digits of either case into 32 bytes.
 void DecodeSalt(std::string_view hex, uint8_t* salt);
 
-// Classifies the token in TokenBuffer and stores it in Settings, setting its
-// flag. A second salt, a second password, or a second count-or-duration
-// writes its error message and ends the process with exit code 1. A salt
-// token is folded to lower case in place first.
-void ClassifyToken();
+// Classifies the token in TokenBuffer and stores it in *settings, setting
+// its flag; a salt token is folded to lower case in place first. A second
+// salt, a second password, or a second count-or-duration stores nothing and
+// gives its verdict; nothing is written either way.
+ParseVerdict ClassifyToken(RunSettings* settings);
 
 #endif  // VARDHASH_FRONTEND_TOKEN_CLASSIFIER_H

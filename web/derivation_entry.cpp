@@ -1,12 +1,14 @@
 // The module's entry points, called from web/vardhash.js: the start-up
-// check and the program's own derivation with its report. The derivation
-// is RunDerivationWith of derive/, on settings filled as the command line
-// would fill them, over scrypt_derive wrapped to report progress after
-// every run.
+// self-test, the timing of one run, the reading of a request as the program's
+// command line, and the program's own derivation with its report, taken
+// one run a call so that JavaScript regains control between runs (to post
+// progress, to answer, and to be stopped at once by the page). The steps
+// are those of derive/'s RunDerivationWith, so the report is the
+// program's, byte for byte; the key, the run count and the time come from
+// the derivation's own state, never from the report's text.
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "derive/iterated_derivation.h"
 #include "derive/self_test.h"
@@ -15,81 +17,117 @@
 #include "platform/platform.h"
 #include "scrypt/romix_selection_seam.h"
 #include "scrypt/scrypt.h"
+#include "scrypt/secure_zero.h"
 #include "web/web_output.h"
+#include "web/web_request.h"
 #include "web/web_romix.h"
 
 namespace {
 
-// Runs done in the current derivation, and the counter at its start.
-uint32_t runs_done = 0;
-uint64_t derivation_start = 0;
+// The derivation under way or last ended, and whether it is under way.
+DerivationInProgress derivation;
+bool under_way = false;
 
-// Tells JavaScript how far the derivation has come.
-EM_JS(void, vardhash_progress, (uint32_t runs, double elapsed_ms), {
-  if (Module.onVardhashProgress) Module.onVardhashProgress(runs, elapsed_ms);
-});
+WebRequest RequestOf(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
+                     uint32_t iterations, uint32_t seconds) {
+  return WebRequest{password, password_len, salt, iterations, seconds};
+}
 
-// scrypt_derive, then a progress report: the derivation calls this once a
-// run, between the runs, where the console program does nothing else.
-void DeriveAndReport(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
-                     uint32_t salt_len, uint32_t N, uint32_t r, uint32_t p, uint8_t* out,
-                     uint32_t out_len) {
-  scrypt_derive(password, password_len, salt, salt_len, N, r, p, out, out_len);
-  ++runs_done;
-  const uint64_t ticks = ElapsedTicks(derivation_start);
-  vardhash_progress(runs_done, static_cast<double>(ticks) * 1000.0 /
-                                   static_cast<double>(Calibration.Frequency));
+double MillisecondsOf(uint64_t ticks) {
+  return static_cast<double>(ticks) * 1000.0 / static_cast<double>(Calibration.Frequency);
 }
 
 }  // namespace
 
 extern "C" {
 
-// Fixes the module's ROMix routine, calibrates the timer and runs the
-// program's start-up self-test (RFC 7914 vectors 1 and 2). A wrong engine
-// stops with the program's message; returns the routine's name.
-EMSCRIPTEN_KEEPALIVE const char* vardhash_start() {
+// Fixes the module's ROMix routine and calibrates the timer; returns the
+// routine's name.
+EMSCRIPTEN_KEEPALIVE const char* vardhash_prepare() {
   romix_override(WebRomix());
   CalibrateTimer();
-  ClearWebOutput();
-  RunSelfTest();
   return WebRomixName();
 }
 
-// The derivation of the program's command line "password salt Ni" (or
-// "Ns", or neither: the program's 5 seconds). salt is null or 32 bytes;
-// at most one of iterations and seconds is other than 0. The password must
-// fit the program's settings (at most PasswordCapacity - 1 bytes, no zero
-// byte), as the caller has checked; returns 0 when it does not, else 1.
-EMSCRIPTEN_KEEPALIVE int vardhash_derive(const uint8_t* password, uint32_t password_len,
-                                         const uint8_t* salt, uint32_t iterations,
-                                         uint32_t seconds) {
-  if (password_len >= PasswordCapacity || std::memchr(password, 0, password_len) != nullptr)
-    return 0;
-  Settings = RunSettings{};
-  std::memcpy(Settings.Password, password, password_len);
-  if (password_len > 0) Settings.Flags |= HavePassword;
-  if (salt != nullptr) {
-    std::memcpy(Settings.Salt, salt, SaltLength);
-    Settings.Flags |= HaveSalt;
-  }
-  if (iterations != 0) {
-    Settings.IterationCount = iterations;
-    Settings.Flags |= HaveIterations;
-  } else if (seconds != 0) {
-    Settings.DurationSeconds = seconds;
-    Settings.Flags |= HaveDuration;
-  }
+// The program's start-up self-test (RFC 7914 vectors 1 and 2), before the
+// module derives anything: a wrong engine stops with the program's message.
+EMSCRIPTEN_KEEPALIVE void vardhash_self_test() {
   ClearWebOutput();
-  runs_done = 0;
-  derivation_start = platform::CounterNow();
-  RunDerivationWith(DeriveAndReport);
-  std::memset(Settings.Password, 0, sizeof Settings.Password);
-  return 1;
+  RunSelfTest();
 }
 
-// The text written by the last call: the report, or the self-test's message.
+// Milliseconds of one run of the derivation (one scrypt at the program's
+// cost, almost all of it ROMix), for choosing the faster module.
+EMSCRIPTEN_KEEPALIVE double vardhash_time_run() {
+  const uint8_t nothing[1] = {0};
+  uint8_t out[DerivedKeyLength];
+  const uint64_t start = platform::CounterNow();
+  scrypt_derive(nothing, 0, nothing, 0, 512, 256, 1, out, DerivedKeyLength);
+  return MillisecondsOf(ElapsedTicks(start));
+}
+
+// Null when the program's command line "vardhash PASSWORD [SALT] [Ni|Ns]"
+// carries the request (salt null or 32 bytes; at most one of iterations
+// and seconds other than 0; neither: the program's 5 seconds), else why
+// not, as a sentence.
+EMSCRIPTEN_KEEPALIVE const char* vardhash_check(const uint8_t* password, uint32_t password_len,
+                                                const uint8_t* salt, uint32_t iterations,
+                                                uint32_t seconds) {
+  RunSettings read;
+  const char* refusal =
+      ReadWebRequest(RequestOf(password, password_len, salt, iterations, seconds), &read);
+  secure_zero(&read, sizeof read);
+  return refusal;
+}
+
+// Starts the derivation of that command line: reads it into the program's
+// settings as its parser does and writes the report's parameter lines.
+// Returns null, or the refusal of vardhash_check with nothing begun.
+EMSCRIPTEN_KEEPALIVE const char* vardhash_begin(const uint8_t* password, uint32_t password_len,
+                                                const uint8_t* salt, uint32_t iterations,
+                                                uint32_t seconds) {
+  const char* refusal =
+      ReadWebRequest(RequestOf(password, password_len, salt, iterations, seconds), &Settings);
+  if (refusal != nullptr) return refusal;
+  ClearWebOutput();
+  BeginDerivation(&derivation);
+  under_way = true;
+  return nullptr;
+}
+
+// One run. Returns 1 when another run follows; after the last one it
+// writes the result lines and returns 0.
+EMSCRIPTEN_KEEPALIVE int vardhash_next_run() {
+  if (!under_way) return 0;
+  if (DeriveNextRun(&derivation, scrypt_derive)) return 1;
+  EndDerivation(&derivation);
+  under_way = false;
+  return 0;
+}
+
+// The runs so far, and the milliseconds since the first began: the time so
+// far while the derivation is under way, the report's time once it ended.
+EMSCRIPTEN_KEEPALIVE uint32_t vardhash_runs() { return derivation.runs; }
+EMSCRIPTEN_KEEPALIVE double vardhash_elapsed_ms() {
+  return under_way ? MillisecondsOf(ElapsedTicks(derivation.start))
+                   : static_cast<double>(derivation.elapsed_ms);
+}
+
+// The key: the xor of every run's output so far, 32 bytes.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vardhash_key() { return derivation.accumulator; }
+
+// The text written since the derivation began (the report), or by the
+// self-test.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vardhash_output() { return WebOutputBytes(); }
 EMSCRIPTEN_KEEPALIVE uint32_t vardhash_output_length() { return WebOutputLength(); }
+
+// Ends the derivation, finished or abandoned: wipes the password, the key,
+// the working salt and the report, once JavaScript has taken its copies.
+EMSCRIPTEN_KEEPALIVE void vardhash_finish() {
+  under_way = false;
+  secure_zero(&derivation, sizeof derivation);
+  secure_zero(&Settings, sizeof Settings);
+  WipeWebOutput();
+}
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Build step of the page: writes the two scripts through which the page
 // gets its engines while opened from file://, where a browser neither
-// fetches files nor starts a worker from a file URL.
+// fetches files nor starts a worker from a file URL, and the whole page as
+// one file.
 //
 //   node make_bundles.js OUT_DIR SOURCE_DIR
 //
@@ -9,12 +10,23 @@
 // vardhash-worker.js   the worker's whole code (engines, vardhash.js and
 //                      worker.js) as one string, VardhashWorkerSource, from
 //                      which the page makes a Blob and starts its worker
+// vardhash.html        index.html with its stylesheets and scripts inline
+//                      (the worker's code and both engines with them), and
+//                      a Content-Security-Policy that allows exactly those
+//                      by their SHA-256: the page, saved as one file, works
+//                      with nothing beside it
+//
+// Every output is a function of the inputs alone (no time, path or host),
+// so the same sources give the same bytes.
 'use strict';
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 
 const [outDir, sourceDir] = process.argv.slice(2);
 const read = (file) => fs.readFileSync(file, 'utf8');
+
+// --- The engines and the worker ---------------------------------------------
 
 const wasm = {};
 for (const form of ['simd', 'portable'])
@@ -27,7 +39,60 @@ const engines = [
 ].join('\n');
 fs.writeFileSync(path.join(outDir, 'vardhash-engines.js'), engines);
 
+// Every "<" of the string escaped: the same string, which can stand inside
+// an HTML script element without ending it.
 const worker = [engines, read(path.join(sourceDir, 'vardhash.js')),
                 read(path.join(sourceDir, 'worker.js'))].join('\n');
 fs.writeFileSync(path.join(outDir, 'vardhash-worker.js'),
-                 `var VardhashWorkerSource = ${JSON.stringify(worker)};\n`);
+                 `var VardhashWorkerSource = ${JSON.stringify(worker).replace(/</g, '\\u003c')};\n`);
+
+// --- The page in one file ----------------------------------------------------
+
+function fail(message) {
+  throw new Error(`make_bundles.js: vardhash.html: ${message}`);
+}
+
+// The text of an inline element, checked to come out of the HTML parser
+// unchanged: it must not end its element early, and the parser turns CR
+// into LF, which would change the text it hashes.
+function inlineText(element, file) {
+  const text = read(path.join(outDir, file));
+  if (new RegExp(`</${element}|<!--`, 'i').test(text)) fail(`${file} cannot stand inline`);
+  if (text.includes('\r')) fail(`${file} holds a carriage return`);
+  return text;
+}
+
+const hashSource = (text) =>
+  `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
+// The policy of index.html with 'self' in script-src and style-src replaced
+// by the hashes of the inline elements; every other directive as it is.
+function singleFilePolicy(policy, hashes) {
+  const directives = policy.split(';').map((d) => d.trim()).filter((d) => d !== '');
+  return directives.map((directive) => {
+    const [name, ...sources] = directive.split(/\s+/);
+    const kind = {'script-src': 'script', 'style-src': 'style'}[name];
+    if (!kind) return directive;
+    return [name, ...hashes[kind], ...sources.filter((s) => s !== "'self'")].join(' ');
+  }).join('; ');
+}
+
+function singleFilePage() {
+  let html = read(path.join(outDir, 'index.html'));
+  html = html.replace(/<link rel="stylesheet" href="([^"]+)">/g,
+                      (_, file) => `<style>${inlineText('style', file)}</style>`);
+  html = html.replace(/<script src="([^"]+)"><\/script>/g,
+                      (_, file) => `<script>${inlineText('script', file)}</script>`);
+  if (/<script[^>]*\ssrc=|<link[^>]*\shref=/i.test(html)) fail('a file it loads was left out');
+
+  const hashes = {script: [], style: []};
+  for (const [, kind, text] of html.matchAll(/<(script|style)>([^]*?)<\/\1>/g))
+    hashes[kind].push(hashSource(text));
+
+  const policy = /(<meta http-equiv="Content-Security-Policy" content=")([^"]*)(")/;
+  if (!policy.test(html)) fail('index.html has no Content-Security-Policy');
+  return html.replace(policy, (_, open, content, close) =>
+    open + singleFilePolicy(content, hashes) + close);
+}
+
+fs.writeFileSync(path.join(outDir, 'vardhash.html'), singleFilePage());

@@ -1,98 +1,249 @@
 // The page: reads the form, runs the derivation in a worker (so the page
 // stays responsive), shows its progress and the program's report.
+//
+// Every field is checked on every change, each on its own, so that each
+// shows its own message; Derive is usable exactly when all of them are
+// valid, the engine is ready and nothing runs. Whether the program's
+// command line could carry the password (with this salt and count) is the
+// worker's answer, since the module knows the program's rules.
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
   const form = $('form');
   const passwordInput = $('password');
+  const showButton = $('show');
   const saltInput = $('salt');
   const deriveButton = $('derive');
   const cancelButton = $('cancel');
   const progressBar = $('progress');
   const progressText = $('progress-text');
-  const MaxPasswordBytes = 511;
   const MaxCount = 4294967295;
+  // A screen reader hears the progress at the start, at the end and at
+  // most this often in between.
+  const AnnounceEveryMs = 5000;
 
   const encoder = new TextEncoder();
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(' ');
   const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+  const counted = (n, one, many) => `${grouped(n)} ${n === 1 ? one : many}`;
+  const sentence = (text) => text.charAt(0).toUpperCase() + text.slice(1) +
+                             (/[.!?]$/.test(text) ? '' : '.');
 
-  // --- The fields, checked as the user types ---------------------------
-
-  // The password's bytes, or an error text.
-  function checkPassword() {
-    const bytes = encoder.encode(passwordInput.value);
-    const note = $('password-note');
-    let error = null;
-    if (bytes.length > MaxPasswordBytes)
-      error = `Too long: ${bytes.length} bytes as UTF-8; at most ${MaxPasswordBytes} are taken.`;
-    else if (bytes.indexOf(0) >= 0) error = 'A zero character cannot be part of the password.';
-    if (error) note.textContent = error;
-    else if (/[^\x00-\x7f]/.test(passwordInput.value))
-      note.textContent = `Not ASCII: taken as UTF-8, ${bytes.length} bytes: ${hex(bytes)}`;
-    else note.textContent = '';
-    passwordInput.setAttribute('aria-invalid', error ? 'true' : 'false');
-    return {bytes, error};
+  // A field's message and its aria-invalid; a field without error has
+  // aria-invalid="false" so that the state is always stated.
+  function showFieldState(input, error, text) {
+    input.setAttribute('aria-invalid', error ? 'true' : 'false');
+    $(`${input.id}-note`).textContent = error || text || '';
   }
+
+  // --- The fields, each checked on its own ------------------------------
 
   // The program's rule: a salt is exactly 64 hexadecimal digits, either case.
   function checkSalt() {
     const text = saltInput.value.trim();
-    const note = $('salt-note');
     let error = null;
     let bytes = null;
+    let note = '';
     const wrong = /[^0-9a-fA-F]/.exec(text);
-    if (text === '') note.textContent = 'No salt: the first run uses the empty salt.';
-    else if (wrong) error = `Not a hexadecimal digit: “${wrong[0]}” at position ${wrong.index + 1}.`;
-    else if (text.length !== 64) error = `${text.length} of 64 hexadecimal digits.`;
+    if (text === '') note = 'No salt: the first run uses the empty salt.';
+    else if (wrong) error = `Not a hexadecimal digit: ${quoted(wrong[0])} at position ${wrong.index + 1}.`;
+    else if (text.length !== 64) error = `${text.length} hexadecimal digits: a salt has exactly 64.`;
     else {
       bytes = new Uint8Array(32);
       for (let i = 0; i < 32; ++i) bytes[i] = parseInt(text.substr(2 * i, 2), 16);
-      note.textContent = 'Salt: 32 bytes.';
+      note = 'Salt: 32 bytes.';
     }
-    if (error) note.textContent = error;
-    saltInput.setAttribute('aria-invalid', error ? 'true' : 'false');
-    return {bytes, error};
+    showFieldState(saltInput, error, note);
+    return {bytes, error, text: text.toLowerCase()};
   }
 
+  function quoted(character) {
+    return character === ' ' ? 'a space' : `“${character}”`;
+  }
+
+  // A count or a duration as the program reads one: decimal digits only
+  // (no sign, exponent, point or space), from 1 to the largest 32-bit value.
+  function countError(text, what) {
+    if (text === '') return `Enter the ${what}.`;
+    const wrong = /[^0-9]/.exec(text);
+    if (wrong) return `Digits only: ${quoted(wrong[0])} at position ${wrong.index + 1}.`;
+    const significant = text.replace(/^0+/, '');
+    if (significant === '') return 'At least 1.';
+    if (significant.length > 10 || Number(significant) > MaxCount) return `At most ${grouped(MaxCount)}.`;
+    return null;
+  }
+
+  const workFields = {
+    iterations: {input: $('iterations'), what: 'number of runs'},
+    seconds: {input: $('seconds'), what: 'number of seconds'},
+  };
+
+  // The chosen mode's field is enabled and checked; the other one is
+  // disabled and says nothing, since the run does not use it.
   function checkWork() {
     const mode = form.elements.mode.value;
-    const input = $(mode);
-    const value = Number(input.value);
-    const valid = input.value !== '' && Number.isInteger(value) && value >= 1 && value <= MaxCount;
-    const error = valid ? null : `${mode === 'iterations' ? 'The count' : 'The duration'} must ` +
-                                 `be a whole number from 1 to ${grouped(MaxCount)}.`;
-    $('work-note').textContent = error || '';
-    $('iterations').disabled = mode !== 'iterations';
-    $('seconds').disabled = mode !== 'seconds';
-    return {mode, value, error};
+    let result = null;
+    for (const [name, field] of Object.entries(workFields)) {
+      const chosen = name === mode;
+      field.input.disabled = !chosen;
+      const error = chosen ? countError(field.input.value, field.what) : null;
+      showFieldState(field.input, error);
+      if (chosen) result = {mode, value: error ? null : Number(field.input.value), error};
+    }
+    return result;
   }
 
-  let engineReady = false;
-  let running = false;
+  // The password's validity comes from the worker, for the latest request
+  // only; until it answers, the password counts as not yet valid. A change
+  // that leaves the request as it was (the change event after an input
+  // event, say) keeps the answer: Enter in a field then still submits.
+  const passwordCheck = {id: 0, request: null, answered: false, problem: null};
 
-  function updateButtons() {
-    const fine = !checkPassword().error && !checkSalt().error && !checkWork().error;
-    deriveButton.disabled = !engineReady || running || !fine;
-    cancelButton.disabled = !running;
+  function askPasswordCheck(password, salt, work) {
+    const request = {
+      password,
+      salt: salt.bytes,
+      iterations: work.mode === 'iterations' && !work.error ? work.value : undefined,
+      seconds: work.mode === 'seconds' && !work.error ? work.value : undefined,
+    };
+    const key = JSON.stringify([hex(password), salt.bytes && hex(salt.bytes), request.iterations,
+                                request.seconds]);
+    if (key === passwordCheck.request) return;
+    passwordCheck.request = key;
+    passwordCheck.id += 1;
+    passwordCheck.answered = false;
+    form.dataset.checking = 'true';
+    worker.postMessage({type: 'check', id: passwordCheck.id, ...request});
   }
 
-  passwordInput.addEventListener('input', updateButtons);
-  saltInput.addEventListener('input', updateButtons);
-  form.addEventListener('input', updateButtons);
-  form.addEventListener('change', updateButtons);
+  function passwordChecked(message) {
+    if (message.id !== passwordCheck.id) return;
+    passwordCheck.answered = true;
+    passwordCheck.problem = message.problem;
+    delete form.dataset.checking;
+    showPasswordState();
+    updateButtons();
+  }
 
-  $('show').addEventListener('click', () => {
-    const shown = passwordInput.type === 'password';
-    passwordInput.type = shown ? 'text' : 'password';
-    $('show').textContent = shown ? 'Hide' : 'Show';
-    $('show').setAttribute('aria-pressed', String(shown));
-  });
+  // While the password is hidden, its note shows nothing of it: only that
+  // it is not ASCII and its length in UTF-8 bytes. The bytes themselves
+  // appear once Show is pressed.
+  function showPasswordState() {
+    const text = passwordInput.value;
+    const bytes = encoder.encode(text);
+    const hidden = passwordInput.type === 'password';
+    let note = '';
+    if (/[^\x00-\x7f]/.test(text)) {
+      note = `Not ASCII: taken as UTF-8, ${counted(bytes.length, 'byte', 'bytes')}` +
+             (hidden ? '.' : `: ${hex(bytes)}`);
+    }
+    const problem = passwordCheck.answered && passwordCheck.problem ?
+      sentence(passwordCheck.problem) : null;
+    showFieldState(passwordInput, problem, note);
+  }
 
-  // --- The worker --------------------------------------------------------
+  // --- What the page is doing --------------------------------------------
 
   let worker = null;
+  let engineReady = false;
+  let running = false;
   let request = null;
+  let focusDeriveWhenUsable = false;
+  let reportInputs = null;
+
+  // The inputs of a run, as one text: a report is current while the
+  // inputs still give this text.
+  function inputsSignature(password, salt, work) {
+    return JSON.stringify([hex(password), salt.bytes ? salt.text : null, work.mode, work.value]);
+  }
+
+  function checkAll() {
+    const salt = checkSalt();
+    const work = checkWork();
+    const password = encoder.encode(passwordInput.value);
+    return {password, salt, work};
+  }
+
+  function fieldsChanged() {
+    const inputs = checkAll();
+    askPasswordCheck(inputs.password, inputs.salt, inputs.work);
+    showPasswordState();
+    markReport(inputsSignature(inputs.password, inputs.salt, inputs.work));
+    updateButtons();
+  }
+
+  function allValid() {
+    return passwordCheck.answered && !passwordCheck.problem &&
+           saltInput.getAttribute('aria-invalid') === 'false' &&
+           !Object.values(workFields).some((f) => !f.input.disabled &&
+                                                  f.input.getAttribute('aria-invalid') === 'true');
+  }
+
+  function updateButtons() {
+    deriveButton.disabled = !engineReady || running || !allValid();
+    cancelButton.disabled = !running;
+    // After Cancel, focus waits for Derive to be usable again (a fresh
+    // engine), unless the user has moved it elsewhere meanwhile.
+    if (focusDeriveWhenUsable && !deriveButton.disabled) {
+      focusDeriveWhenUsable = false;
+      const at = document.activeElement;
+      if (!at || at === document.body || at === cancelButton) deriveButton.focus();
+    }
+  }
+
+  // A report stays visible once the inputs change, but is marked as being
+  // for the earlier ones, and cannot be copied as if it were current. The
+  // note describes the report only while it applies (a screen reader reads
+  // a description even from a hidden element).
+  function markReport(signature) {
+    if (reportInputs === null) return;
+    showReportCurrent(signature === reportInputs);
+  }
+
+  function showReportCurrent(current) {
+    $('result').classList.toggle('stale', !current);
+    $('report-note').hidden = current;
+    if (current) $('report').removeAttribute('aria-describedby');
+    else $('report').setAttribute('aria-describedby', 'report-note');
+    $('copy').disabled = !current;
+    if (!current) $('copy-note').textContent = '';
+  }
+
+  form.addEventListener('input', fieldsChanged);
+  form.addEventListener('change', fieldsChanged);
+
+  // One stable label; the pressed state says whether the password shows.
+  showButton.addEventListener('click', () => {
+    const show = passwordInput.type === 'password';
+    passwordInput.type = show ? 'text' : 'password';
+    showButton.setAttribute('aria-pressed', String(show));
+    showPasswordState();
+  });
+
+  // --- Progress ------------------------------------------------------------
+
+  let lastAnnouncedAt = 0;
+
+  // The progress line changes after every run; the status that a screen
+  // reader speaks changes only at the start, every few seconds and at the end.
+  function announce(text) {
+    $('progress-status').textContent = text;
+    lastAnnouncedAt = performance.now();
+  }
+
+  function showProgress(runs, elapsedMs) {
+    if (request.iterations) {
+      progressBar.value = runs / request.iterations;
+      progressText.textContent = `Run ${grouped(runs)} of ${grouped(request.iterations)}.`;
+    } else {
+      progressBar.value = Math.min(elapsedMs / (request.seconds * 1000), 1);
+      progressText.textContent = `${(elapsedMs / 1000).toFixed(1)} of ` +
+        `${counted(request.seconds, 'second', 'seconds')}, ${counted(runs, 'run', 'runs')}.`;
+    }
+    if (performance.now() - lastAnnouncedAt >= AnnounceEveryMs) announce(progressText.textContent);
+  }
+
+  // --- The worker --------------------------------------------------------
 
   function startWorker() {
     engineReady = false;
@@ -104,22 +255,23 @@
     worker.postMessage({type: 'load', engine: 'auto'});
   }
 
-  function showProgress(runs, elapsedMs) {
-    if (request.iterations) {
-      progressBar.value = runs / request.iterations;
-      progressText.textContent = `Run ${grouped(runs)} of ${grouped(request.iterations)}.`;
-    } else {
-      progressBar.value = Math.min(elapsedMs / (request.seconds * 1000), 1);
-      progressText.textContent = `${(elapsedMs / 1000).toFixed(1)} of ${grouped(request.seconds)} ` +
-                                 `seconds, ${grouped(runs)} runs.`;
+  function engineText(message) {
+    const names = {simd: 'WebAssembly SIMD', portable: 'portable WebAssembly'};
+    const times = message.times;
+    let text = `Engine: ${names[message.engine] || message.engine}, self-test passed.`;
+    if (times) {
+      const ms = (t) => `${Math.round(t)} ms`;
+      text += ' One run took ' + (times.simd === null || times.simd === undefined ?
+        `${ms(times.portable)} (this browser has no WebAssembly SIMD).` :
+        `${ms(times.simd)} with SIMD and ${ms(times.portable)} portable.`);
     }
+    return text;
   }
 
   function handle(message) {
     if (message.type === 'ready') {
       engineReady = true;
-      const name = message.engine === 'simd' ? 'WebAssembly SIMD' : 'portable WebAssembly';
-      $('engine-note').textContent = `Engine: ${name}, self-test passed.`;
+      $('engine-note').textContent = engineText(message);
       // The first engine of the page marks the start-up's end (the page's
       // milliseconds since navigation); a worker started after Cancel
       // leaves the progress line saying so.
@@ -127,64 +279,75 @@
         document.documentElement.dataset.ready = String(Math.round(performance.now()));
         progressText.textContent = 'Ready.';
       }
-      updateButtons();
+      passwordCheck.request = null;
+      fieldsChanged();
+    } else if (message.type === 'checked') {
+      passwordChecked(message);
     } else if (message.type === 'progress') {
-      showProgress(message.runs, message.elapsedMs);
+      if (running) showProgress(message.runs, message.elapsedMs);
     } else if (message.type === 'result') {
-      finish();
-      const result = message.result;
-      $('report').textContent = result.report.replace(/\r\n/g, '\n');
-      $('report').dataset.report = result.report;
-      $('result').hidden = false;
-      $('copy-note').textContent = '';
-      progressBar.value = 1;
-      progressText.textContent = `Done: ${grouped(result.iterations)} runs.`;
+      if (running) showResult(message.result);
     } else if (message.type === 'error') {
       fail(message.message);
     }
   }
 
-  function finish() {
+  function showResult(result) {
     running = false;
+    const report = $('report');
+    report.textContent = result.report.replace(/\r\n/g, '\n');
+    report.dataset.report = result.report;
+    reportInputs = request.signature;
+    showReportCurrent(true);
+    $('copy-note').textContent = '';
+    $('result').hidden = false;
+    progressBar.value = 1;
+    progressText.textContent = `Done: ${counted(result.iterations, 'run', 'runs')}.`;
+    announce(progressText.textContent);
     updateButtons();
+    report.focus();
   }
 
   function fail(text) {
     running = false;
     progressText.textContent = `Error: ${text}`;
+    announce(progressText.textContent);
     updateButtons();
   }
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
-    const password = checkPassword();
-    const salt = checkSalt();
-    const work = checkWork();
-    if (!engineReady || running || password.error || salt.error || work.error) return;
+    const inputs = checkAll();
+    if (!engineReady || running || !allValid()) return;
+    const {password, salt, work} = inputs;
     request = {
-      type: 'derive',
-      password: password.bytes,
-      salt: salt.bytes,
       iterations: work.mode === 'iterations' ? work.value : undefined,
       seconds: work.mode === 'seconds' ? work.value : undefined,
+      signature: inputsSignature(password, salt, work),
     };
     running = true;
     $('result').hidden = true;
+    reportInputs = null;
     progressBar.value = 0;
     progressText.textContent = 'Running…';
+    announce(progressText.textContent);
     updateButtons();
     cancelButton.focus();
-    worker.postMessage(request);
+    worker.postMessage({type: 'derive', password, salt: salt.bytes,
+                        iterations: request.iterations, seconds: request.seconds});
   });
 
   function cancel() {
     if (!running) return;
     worker.terminate();
     running = false;
-    startWorker();
+    progressBar.value = 0;
     progressText.textContent = 'Cancelled.';
-    updateButtons();
-    deriveButton.focus();
+    announce(progressText.textContent);
+    focusDeriveWhenUsable = true;
+    startWorker();
+    passwordCheck.request = null;
+    fieldsChanged();
   }
   cancelButton.addEventListener('click', cancel);
   document.addEventListener('keydown', (event) => {
@@ -206,6 +369,6 @@
     }
   });
 
-  updateButtons();
   startWorker();
+  fieldsChanged();
 })();

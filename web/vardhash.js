@@ -9,12 +9,29 @@
 //     iterations  the run count, or
 //     seconds     the duration; neither means 5 seconds, as in the program
 //     onProgress  optional, called after every run with {runs, elapsedMs}
-//     engine      optional: "simd", "portable" or "auto" (the default:
-//                 SIMD where this WebAssembly engine validates it)
+//     engine      optional: "simd", "portable" or "auto" (the default: the
+//                 faster of the two on this machine, see loadEngine)
 //   resolves to {key, iterations, elapsedMs, report, reportBytes, engine}:
-//   report is the program's report (CR LF line ends) decoded as UTF-8,
-//   reportBytes its exact bytes. Invalid input rejects with a message that
-//   says what is wrong.
+//   key (32 bytes), iterations and elapsedMs come from the derivation
+//   itself; report is the program's report (CR LF line ends) decoded as
+//   UTF-8, reportBytes its exact bytes. The module takes only what the
+//   program's own command line could carry (see check); anything else
+//   rejects with a message that says what is wrong.
+//
+//   check(options)   the same options: resolves to null when derive would
+//                    take them, else to the very message derive would
+//                    reject with
+//   loadEngine(form) loads an engine form and runs the program's start-up
+//                    self-test in it; "auto" loads both forms (SIMD only
+//                    where this WebAssembly engine validates it), times a
+//                    run of each, keeps the faster and self-tests that one.
+//                    Resolves to the form.
+//   engineTimes()    {simd, portable}: the milliseconds of that one run as
+//                    timed by "auto" (null for a form not timed)
+//
+// Derivations run one after another; each takes one call into the module
+// a run and returns to the event loop between runs, so that the page's
+// worker answers checks meanwhile and stops at once when it is ended.
 (function (root, factory) {
   'use strict';
   if (typeof module === 'object' && module.exports) module.exports = factory(root, true);
@@ -23,9 +40,9 @@
   'use strict';
 
   const SaltBytes = 32;
+  const KeyBytes = 32;
   const MaxCount = 0xffffffff;
-  // The program keeps the password in a 512-byte text ended by a zero byte.
-  const MaxPasswordBytes = 511;
+  const Forms = ['simd', 'portable'];
 
   // The smallest module that uses a SIMD instruction (i8x16.popcnt):
   // it validates exactly where the engine runs WebAssembly SIMD.
@@ -40,6 +57,20 @@
       return false;
     }
   }
+
+  // Resolves in a later task of the event loop (not a microtask), where a
+  // worker that is being ended stops. setImmediate in Node; elsewhere a
+  // message to oneself, which no timer clamping delays.
+  const nextTask = (() => {
+    if (typeof setImmediate === 'function') return () => new Promise((go) => setImmediate(go));
+    const channel = new MessageChannel();
+    const waiting = [];
+    channel.port1.onmessage = () => waiting.shift()();
+    return () => new Promise((go) => {
+      waiting.push(go);
+      channel.port2.postMessage(null);
+    });
+  })();
 
   // The factory and the WebAssembly bytes of one engine form.
   function engineParts(form) {
@@ -58,15 +89,13 @@
     return {factory, wasm};
   }
 
-  function chooseForm(requested) {
+  function checkForm(requested) {
     const form = requested === undefined || requested === null ? 'auto' : requested;
-    if (form === 'auto') return simdSupported() ? 'simd' : 'portable';
-    if (form === 'portable') return form;
-    if (form === 'simd') {
-      if (!simdSupported()) throw new Error('this WebAssembly engine does not validate SIMD modules');
-      return form;
-    }
-    throw new Error('engine must be "simd", "portable" or "auto", not ' + JSON.stringify(form));
+    if (form !== 'auto' && !Forms.includes(form))
+      throw new Error('engine must be "simd", "portable" or "auto", not ' + JSON.stringify(form));
+    if (form === 'simd' && !simdSupported())
+      throw new Error('this WebAssembly engine does not validate SIMD modules');
+    return form;
   }
 
   // The bytes the module wrote last: the report, or the self-test's message.
@@ -80,18 +109,18 @@
 
   // A failure inside the module: the program's own stop (the self-test's
   // message, in what it wrote) or the engine's fatal error (on stderr).
-  function moduleError(module, caught, stderr) {
+  function moduleError(engine, caught) {
     if (caught && caught.vardhashExitCode !== undefined)
-      return new Error(decoder.decode(outputOf(module)).trim());
-    if (stderr.length > 0) return new Error(stderr.join('\n'));
+      return new Error(decoder.decode(outputOf(engine.module)).trim());
+    if (engine.stderr.length > 0) return new Error(engine.stderr.join('\n'));
     return caught instanceof Error ? caught : new Error(String(caught));
   }
 
   const engines = {};
 
-  // Loads an engine form once and runs the program's start-up self-test.
-  function loadEngine(requested) {
-    const form = chooseForm(requested);
+  // An engine form, instantiated once, its routine fixed and its timer
+  // calibrated.
+  function instantiate(form) {
     if (!engines[form]) {
       engines[form] = (async () => {
         const parts = engineParts(form);
@@ -102,16 +131,73 @@
           printErr: (line) => stderr.push(line),
           quit: (status, toThrow) => { throw toThrow; },
         });
-        try {
-          module._vardhash_start();
-        } catch (caught) {
-          throw moduleError(module, caught, stderr);
-        }
-        return {form, module, stderr};
+        module._vardhash_prepare();
+        return {form, module, stderr, tested: false, idle: Promise.resolve()};
       })();
       engines[form].catch(() => { delete engines[form]; });
     }
     return engines[form];
+  }
+
+  // An engine form that has passed the program's start-up self-test.
+  async function loadForm(form) {
+    const engine = await instantiate(form);
+    if (!engine.tested) {
+      try {
+        engine.module._vardhash_self_test();
+      } catch (caught) {
+        delete engines[form];
+        throw moduleError(engine, caught);
+      }
+      engine.tested = true;
+    }
+    return engine;
+  }
+
+  // The "auto" choice: each form that validates runs twice, the forms
+  // taking turns, and each keeps its shorter time: the first run of a form
+  // also pays for its code's optimisation and its memory's growth. The
+  // faster form is kept, and self-tested before its first derivation.
+  let times = {simd: null, portable: null};
+  let autoChoice = null;
+
+  function timeRun(engine) {
+    try {
+      return engine.module._vardhash_time_run();
+    } catch (caught) {
+      throw moduleError(engine, caught);
+    }
+  }
+
+  function chooseForm() {
+    if (!autoChoice) {
+      autoChoice = (async () => {
+        // A form that validates but fails to load is left out, as long as
+        // one loads.
+        const forms = Forms.filter((form) => form !== 'simd' || simdSupported());
+        const loads = await Promise.allSettled(forms.map(instantiate));
+        const candidates = loads.filter((l) => l.status === 'fulfilled').map((l) => l.value);
+        if (candidates.length === 0) throw loads[0].reason;
+        const timed = {simd: null, portable: null};
+        for (let round = 0; round < 2; ++round) {
+          for (const engine of candidates)
+            timed[engine.form] = Math.min(timed[engine.form] ?? Infinity, timeRun(engine));
+        }
+        times = timed;
+        const faster = timed.simd !== null && (timed.portable === null || timed.simd < timed.portable)
+                           ? 'simd' : 'portable';
+        // The slower form's memory goes; asking for it by name loads it anew.
+        for (const form of Forms) if (form !== faster) delete engines[form];
+        return loadForm(faster);
+      })();
+      autoChoice.catch(() => { autoChoice = null; });
+    }
+    return autoChoice;
+  }
+
+  function loadEngine(requested) {
+    const form = checkForm(requested);
+    return form === 'auto' ? chooseForm() : loadForm(form);
   }
 
   function checkCount(name, value) {
@@ -121,7 +207,9 @@
     return value;
   }
 
-  // The request as the module takes it, or an error that says what is wrong.
+  // The request as the module takes it, or an error that says what is
+  // wrong with its form. What the program's command line can carry is the
+  // module's to decide.
   function checkRequest(options) {
     if (options === null || typeof options !== 'object')
       throw new TypeError('derive takes one object: {password, salt, iterations, seconds}');
@@ -129,11 +217,6 @@
     if (typeof password === 'string') password = new TextEncoder().encode(password);
     else if (!(password instanceof Uint8Array))
       throw new TypeError('password must be a string or a Uint8Array');
-    if (password.length > MaxPasswordBytes)
-      throw new RangeError('password is ' + password.length + ' bytes long; at most ' +
-                           MaxPasswordBytes + ' bytes are taken');
-    if (password.indexOf(0) >= 0)
-      throw new RangeError('password holds a zero byte, which the program cannot take');
 
     let salt = options.salt === undefined || options.salt === null ? null : options.salt;
     if (salt !== null && !(salt instanceof Uint8Array))
@@ -148,71 +231,101 @@
     const seconds = given(options.seconds) ? checkCount('seconds', options.seconds) : 0;
     if (options.onProgress !== undefined && typeof options.onProgress !== 'function')
       throw new TypeError('onProgress must be a function');
+    checkForm(options.engine);
     return {password, salt, iterations, seconds};
   }
 
-  // The result fields, read from the report the module wrote.
-  function resultOf(reportBytes, form) {
-    const report = decoder.decode(reportBytes);
-    const key = /\r\nOutput Key: ([0-9a-f]{64})\r\n/.exec(report);
-    const runs = /\r\nIterations: ([0-9,]+)\r\n   Elapsed: /.exec(report);
-    const elapsed = /\r\n   Elapsed: ([0-9,]+)\.([0-9]{3}) seconds\r\n$/.exec(report);
-    if (!key || !runs || !elapsed) throw new Error('the engine wrote no complete report');
-    const keyBytes = new Uint8Array(32);
-    for (let i = 0; i < 32; ++i) keyBytes[i] = parseInt(key[1].substr(2 * i, 2), 16);
+  // Calls entry(password, length, salt, iterations, seconds) of the module
+  // with the request in its memory, wiped and freed again after the call;
+  // resolves to the refusal the entry returns, or null.
+  function withRequest(module, request, entry) {
+    const place = (bytes) => {
+      const at = module._malloc(Math.max(bytes.length, 1));
+      module.HEAPU8.set(bytes, at);
+      return at;
+    };
+    const wipeAndFree = (at, length) => {
+      module.HEAPU8.fill(0, at, at + length);
+      module._free(at);
+    };
+    const password = place(request.password);
+    const salt = request.salt ? place(request.salt) : 0;
+    try {
+      const refusal = entry(password, request.password.length, salt, request.iterations,
+                            request.seconds);
+      return refusal ? module.UTF8ToString(refusal) : null;
+    } finally {
+      wipeAndFree(password, request.password.length);
+      if (salt) wipeAndFree(salt, SaltBytes);
+    }
+  }
+
+  async function check(options) {
+    let request;
+    try {
+      request = checkRequest(options);
+    } catch (e) {
+      return e.message;
+    }
+    const engine = await loadEngine(options.engine);
+    return withRequest(engine.module, request, engine.module._vardhash_check);
+  }
+
+  // The result, from the derivation's own state and its report.
+  function resultOf(module, form) {
+    const keyAt = module._vardhash_key();
+    const reportBytes = outputOf(module);
     return {
-      key: keyBytes,
-      iterations: Number(runs[1].replace(/,/g, '')),
-      elapsedMs: Number(elapsed[1].replace(/,/g, '')) * 1000 + Number(elapsed[2]),
-      report,
+      key: module.HEAPU8.slice(keyAt, keyAt + KeyBytes),
+      iterations: module._vardhash_runs(),
+      elapsedMs: module._vardhash_elapsed_ms(),
+      report: decoder.decode(reportBytes),
       reportBytes,
       engine: form,
     };
   }
 
-  // Copies bytes into the module's memory; the caller wipes and frees them.
-  function place(module, bytes) {
-    const at = module._malloc(Math.max(bytes.length, 1));
-    module.HEAPU8.set(bytes, at);
-    return at;
-  }
-
-  function wipeAndFree(module, at, length) {
-    module.HEAPU8.fill(0, at, at + length);
-    module._free(at);
+  // One derivation on an engine no other derivation is using.
+  async function runDerivation(engine, request, onProgress) {
+    const module = engine.module;
+    engine.stderr.length = 0;
+    const refusal = withRequest(module, request, module._vardhash_begin);
+    if (refusal) throw new RangeError(refusal);
+    try {
+      for (;;) {
+        let more;
+        try {
+          more = module._vardhash_next_run() === 1;
+        } catch (caught) {
+          // The engine stopped the module (out of memory): the next request
+          // loads it anew.
+          delete engines[engine.form];
+          autoChoice = null;
+          throw moduleError(engine, caught);
+        }
+        if (onProgress)
+          onProgress({runs: module._vardhash_runs(), elapsedMs: module._vardhash_elapsed_ms()});
+        if (!more) return resultOf(module, engine.form);
+        await nextTask();
+      }
+    } finally {
+      module._vardhash_finish();
+    }
   }
 
   async function derive(options) {
     const request = checkRequest(options);
-    const {form, module, stderr} = await loadEngine(options.engine);
-    const onProgress = options.onProgress;
-    let progressError = null;
-    module.onVardhashProgress = (runs, elapsedMs) => {
-      if (!onProgress || progressError) return;
-      try {
-        onProgress({runs, elapsedMs});
-      } catch (e) {
-        progressError = e;
-      }
-    };
-    const password = place(module, request.password);
-    const salt = request.salt ? place(module, request.salt) : 0;
-    stderr.length = 0;
-    let accepted;
-    try {
-      accepted = module._vardhash_derive(password, request.password.length, salt,
-                                         request.iterations, request.seconds);
-    } catch (caught) {
-      throw moduleError(module, caught, stderr);
-    } finally {
-      module.onVardhashProgress = null;
-      wipeAndFree(module, password, request.password.length);
-      if (salt) wipeAndFree(module, salt, SaltBytes);
-    }
-    if (!accepted) throw new RangeError('the password does not fit the program\'s settings');
-    if (progressError) throw progressError;
-    return resultOf(outputOf(module), form);
+    const engine = await loadEngine(options.engine);
+    const run = engine.idle.then(() => runDerivation(engine, request, options.onProgress));
+    engine.idle = run.catch(() => {});
+    return run;
   }
 
-  return {derive, loadEngine: (engine) => loadEngine(engine).then((e) => e.form), simdSupported};
+  return {
+    derive,
+    check,
+    loadEngine: (engine) => loadEngine(engine).then((e) => e.form),
+    engineTimes: () => ({...times}),
+    simdSupported,
+  };
 });

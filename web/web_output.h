@@ -9,6 +9,10 @@
 // Empties the buffer before a derivation.
 void ClearWebOutput();
 
+// Overwrites the buffer's bytes (the report echoes the password), then
+// empties it.
+void WipeWebOutput();
+
 // The bytes written since the last ClearWebOutput, and their count.
 const uint8_t* WebOutputBytes();
 uint32_t WebOutputLength();

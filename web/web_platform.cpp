@@ -1,14 +1,16 @@
 // The platform seam of the browser build (platform/platform.h): the
 // derivation and its report run unchanged on it. Writes go into a buffer
 // that JavaScript reads; the counter is the page's monotonic clock in
-// microseconds. There is no console, command line or usage text here, so
-// the operations that would reach them do nothing.
+// microseconds. There is no console, process command line or usage text
+// here, so the operations that would reach them do nothing: the module
+// reads each request as a command line of its own (web/web_request.h).
 #include <emscripten.h>
 
 #include <cstring>
 #include <string>
 
 #include "platform/platform.h"
+#include "scrypt/secure_zero.h"
 #include "web/web_output.h"
 
 namespace {
@@ -25,6 +27,10 @@ constexpr uint64_t MicrosecondsPerSecond = 1'000'000;
 EM_JS(void, vardhash_stop, (uint32_t code), { throw {vardhashExitCode : code}; });
 
 void ClearWebOutput() { output.clear(); }
+void WipeWebOutput() {
+  secure_zero(output.data(), static_cast<uint32_t>(output.size()));
+  output.clear();
+}
 const uint8_t* WebOutputBytes() { return reinterpret_cast<const uint8_t*>(output.data()); }
 uint32_t WebOutputLength() { return static_cast<uint32_t>(output.size()); }
 
@@ -38,6 +44,17 @@ void FormatNoArguments(char* out, const char* format) { std::strcpy(out, format)
 
 void ReadConsoleLine(Handle, char* buffer, uint32_t capacity) {
   if (capacity > 0) buffer[0] = '\0';
+}
+
+const char* CommandLine(bool* carried) {
+  *carried = true;
+  return "";
+}
+
+void LowerCase(char* text, uint32_t len) {
+  for (uint32_t i = 0; i < len; ++i) {
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+  }
 }
 
 void LoadUsageText(Handle, const uint8_t** bytes, uint32_t* len) {

@@ -1,26 +1,57 @@
-// The page's worker: loads the engine (the page's first message), then runs
-// one derivation a message and posts its progress after every run. The page
-// cancels a derivation by ending the worker; it starts a fresh one for the
-// next.
+// The page's worker: loads the engine (the page's first message), answers
+// checks of what the program's command line can carry, and runs one
+// derivation a message, posting its progress after every run. Between runs
+// it returns to its event loop: a check sent meanwhile is answered there,
+// and the page cancels by ending the worker, which then stops within the
+// run under way. The page starts a fresh worker for the next derivation.
+//
+//   {type: 'load', engine}             -> {type: 'ready', engine, times: {simd, portable}}
+//   {type: 'check', id, password, salt, iterations, seconds}
+//                                      -> {type: 'checked', id, problem: text or null}
+//   {type: 'derive', password, salt, iterations, seconds}
+//                                      -> {type: 'progress', runs, elapsedMs} after each run,
+//                                         then {type: 'result', result} or {type: 'error', message}
 'use strict';
+
+// The form the page asked for; "auto" keeps its choice once made.
+let engine = 'auto';
+
+const requestOf = (message) => ({
+  password: message.password,
+  salt: message.salt,
+  iterations: message.iterations,
+  seconds: message.seconds,
+  engine,
+});
+
+const handlers = {
+  async load(message) {
+    engine = message.engine === undefined ? 'auto' : message.engine;
+    const form = await Vardhash.loadEngine(engine);
+    return {type: 'ready', engine: form, times: Vardhash.engineTimes()};
+  },
+  async check(message) {
+    try {
+      return {type: 'checked', id: message.id, problem: await Vardhash.check(requestOf(message))};
+    } catch (e) {
+      return {type: 'checked', id: message.id, problem: e.message};
+    }
+  },
+  async derive(message) {
+    const result = await Vardhash.derive({
+      ...requestOf(message),
+      onProgress: (progress) => self.postMessage({type: 'progress', ...progress}),
+    });
+    return {type: 'result', result};
+  },
+};
 
 self.onmessage = async (event) => {
   const message = event.data;
+  const handler = handlers[message && message.type];
+  if (!handler) return;
   try {
-    if (message.type === 'load') {
-      const engine = await Vardhash.loadEngine(message.engine);
-      self.postMessage({type: 'ready', engine});
-    } else if (message.type === 'derive') {
-      const result = await Vardhash.derive({
-        password: message.password,
-        salt: message.salt,
-        iterations: message.iterations,
-        seconds: message.seconds,
-        engine: message.engine,
-        onProgress: (progress) => self.postMessage({type: 'progress', ...progress}),
-      });
-      self.postMessage({type: 'result', result});
-    }
+    self.postMessage(await handler(message));
   } catch (e) {
     self.postMessage({type: 'error', message: e.message});
   }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The browser build: both WebAssembly engines and the page (emscripten);
 # every known answer, the report and the refusals of the JavaScript
-# interface in Node, through both engines; the page in headless Chromium,
-# opened from file:// (screenshots land in build/wasm/web/screenshots).
+# interface in Node, through both engines; the page opened from file:// in
+# three browser engines: Chromium (headless), Firefox ESR (headless, over
+# WebDriver BiDi) and WebKitGTK (MiniBrowser on a virtual display, over
+# WebDriver); the page in one file, vardhash.html, in Chromium.
+# Screenshots land in build/wasm/web/screenshots.
 # The npm packages of the tests are installed from their lockfile.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,4 +19,14 @@ cmake --build --preset wasm -j2
 npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts
 web=build/wasm/web/web
 VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/module.test.js
-node web/tests/page_test.js "$web" build/wasm/web/screenshots
+# The page as one file, alone in a folder, and its worker: the policy by
+# hash, the worker's messages, and a cancelled derivation's stop, measured
+# as Chromium's processor time.
+VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/worker_test.js
+shots=build/wasm/web/screenshots
+node web/tests/page_test.js "$web" "$shots" chromium
+if [ -f "$web/vardhash.html" ]; then
+  node web/tests/page_test.js "$web" "$shots" chromium vardhash.html
+fi
+node web/tests/page_test.js "$web" "$shots" firefox
+node web/tests/page_test.js "$web" "$shots" webkit

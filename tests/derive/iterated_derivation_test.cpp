@@ -114,6 +114,52 @@ TEST_F(IteratedDerivationTest, TheReportIsExactToTheByte) {
   EXPECT_EQ(engine_log.salt_lengths, (std::vector<uint32_t>{32, 32}));
 }
 
+TEST_F(IteratedDerivationTest, TheStepsWriteTheSameReportAndHoldItsResults) {
+  // A caller that takes the runs one at a time (the browser's module) gets
+  // the bytes and the event sequence of the one-call loop, and the key, the
+  // run count and the time from the derivation's state.
+  struct Case {
+    const char* raw;
+    std::vector<uint64_t> counter;
+    uint32_t runs;
+    uint64_t elapsed_ms;
+  };
+  const Case cases[] = {
+      {"vardhash pw 3i", {100, 5112}, 3, 5012},
+      {"vardhash \"two words\" 2s", {0, 1500, 2000, 2001, 2345}, 3, 2345},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string whole = Report(c.raw, CountingEngine, 1000, c.counter);
+    const std::string whole_events = test_platform::Events();
+
+    SetUp();
+    test_platform::SetCounterFrequency(1000);
+    ASSERT_NE(CalibrateTimer(), 0u);
+    test_platform::SetCommandLine(c.raw);
+    ParseCommandLine();
+    test_platform::QueueCounterValues(c.counter);
+    DerivationInProgress derivation;
+    BeginDerivation(&derivation);
+    uint32_t steps = 1;
+    while (DeriveNextRun(&derivation, CountingEngine)) ++steps;
+    EndDerivation(&derivation);
+
+    EXPECT_EQ(test_platform::Output(), whole) << c.raw;
+    EXPECT_EQ(test_platform::Events(), whole_events) << c.raw;
+    EXPECT_EQ(steps, c.runs) << c.raw;
+    EXPECT_EQ(derivation.runs, c.runs) << c.raw;
+    EXPECT_EQ(derivation.elapsed_ms, c.elapsed_ms) << c.raw;
+    std::string key;
+    for (const uint8_t byte : derivation.accumulator) {
+      constexpr char Digits[] = "0123456789abcdef";
+      key += Digits[byte >> 4];
+      key += Digits[byte & 0x0f];
+    }
+    EXPECT_EQ(key, OutputKey(whole)) << c.raw;
+  }
+}
+
 TEST_F(IteratedDerivationTest, WithoutParametersItRunsFiveSecondsWithNothingSet) {
   // 1000 ticks a second: the deadline is 5000 ticks after the start.
   const std::string output = Report("vardhash", CountingEngine, 1000, {0, 4999, 5000, 5001, 5001});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "front_end_state.h"
@@ -100,6 +101,47 @@ TEST_F(ParseTest, ALineThePlatformCouldNotRebuildIsAnErrorAfterTheLengthTest) {
         << c.raw.size() << " bytes";
     EXPECT_EQ(test_platform::Output(), c.message) << c.raw.size() << " bytes";
     EXPECT_EQ(Settings.Flags, 0);
+  }
+}
+
+TEST_F(ParseTest, ReadingALineGivesTheVerdictIntoTheGivenSettingsAndWritesNothing) {
+  // The browser's module reads lines of its own this way: nothing is
+  // written, the process goes on, and the program's Settings stay as they
+  // are; the verdict's message is the one the program would write.
+  struct Case {
+    std::string raw;
+    bool carried;
+    ParseVerdict verdict;
+    const char* message;
+    uint8_t flags;  // what was stored before the end
+  };
+  const Case cases[] = {
+      {"vardhash pw " + Salt1 + " 3i", true, ParseVerdict::Accepted, nullptr,
+       HavePassword | HaveSalt | HaveIterations},
+      {"vardhash", true, ParseVerdict::Accepted, nullptr, 0},
+      {"vardhash " + std::string(292, 'p'), true, ParseVerdict::TooLong, TooLong, 0},
+      {"vardhash \"a \"b' c\"", false, ParseVerdict::NotCarried, Uncarryable, 0},
+      {"vardhash 5s \"abc", true, ParseVerdict::UnclosedDoubleQuote, NoClosingDouble,
+       HaveDuration},
+      {"vardhash 'abc", true, ParseVerdict::UnclosedSingleQuote, NoClosingSingle, 0},
+      {"vardhash " + Salt1 + " " + Salt2, true, ParseVerdict::SaltTwice, SaltTwice, HaveSalt},
+      {"vardhash 1i 5s", true, ParseVerdict::CountTwice, CountTwice, HaveIterations},
+      {"vardhash a 5s b", true, ParseVerdict::PasswordTwice, PasswordTwice,
+       HavePassword | HaveDuration},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Settings.Flags = HaveSalt;
+    RunSettings read{};
+    std::optional<uint32_t> exit_code = test_platform::ExitCodeOf([&] {
+      EXPECT_EQ(ReadCommandLine(c.raw.c_str(), c.carried, &read), c.verdict) << c.raw;
+    });
+    EXPECT_EQ(exit_code, std::nullopt) << c.raw;
+    EXPECT_EQ(test_platform::Output(), "") << c.raw;
+    EXPECT_EQ(read.Flags, c.flags) << c.raw;
+    EXPECT_EQ(Settings.Flags, HaveSalt) << c.raw;
+    if (c.message == nullptr) EXPECT_EQ(ParseVerdictMessage(c.verdict), nullptr) << c.raw;
+    else EXPECT_STREQ(ParseVerdictMessage(c.verdict), c.message) << c.raw;
   }
 }
 

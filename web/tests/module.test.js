@@ -114,9 +114,10 @@ describe('the interface', () => {
     assert.equal(result.iterations, 3);
   });
 
-  it('rejects with the error of a progress callback that throws, and stays usable', async () => {
+  it('stops at the error of a progress callback that throws, and stays usable', async () => {
     let calls = 0;
-    await assert.rejects(Vardhash.derive({password: 'p', iterations: 2, onProgress: () => {
+    // A long derivation: it ends at the failure, not after its last run.
+    await assert.rejects(Vardhash.derive({password: 'p', iterations: 100000, onProgress: () => {
       ++calls;
       throw new Error('observer failed');
     }}), /observer failed/);
@@ -131,10 +132,34 @@ describe('the interface', () => {
     assert.equal(hex(fromText.key), hex(fromBytes.key));
   });
 
-  it('picks the SIMD engine where WebAssembly SIMD validates', async () => {
+  it('takes the faster engine at load, and either one by name', async () => {
     assert.equal(Vardhash.simdSupported(), true);
-    assert.equal(await Vardhash.loadEngine(), 'simd');
-    assert.equal(await Vardhash.loadEngine('auto'), 'simd');
+    const chosen = await Vardhash.loadEngine('auto');
+    const times = Vardhash.engineTimes();
+    assert.ok(times.simd > 0 && times.portable > 0, JSON.stringify(times));
+    assert.equal(chosen, times.simd < times.portable ? 'simd' : 'portable');
+    assert.equal(await Vardhash.loadEngine(), chosen);
+    assert.equal((await Vardhash.derive({password: 'hunter2', iterations: 2})).engine, chosen);
+    for (const engine of Engines) assert.equal(await Vardhash.loadEngine(engine), engine);
+  });
+
+  it('leaves out an engine that fails to load, and takes the other', async () => {
+    // A copy of the build whose SIMD module is damaged.
+    const fs = require('node:fs');
+    const os = require('node:os');
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'vardhash-web-'));
+    try {
+      for (const file of fs.readdirSync(webDir))
+        if (/\.(js|wasm)$/.test(file)) fs.copyFileSync(path.join(webDir, file), path.join(copy, file));
+      fs.writeFileSync(path.join(copy, 'vardhash-engine-simd.wasm'), 'not a module');
+      const damaged = require(path.join(copy, 'vardhash.js'));
+      assert.equal(await damaged.loadEngine('auto'), 'portable');
+      assert.equal(damaged.engineTimes().simd, null);
+      assert.ok(damaged.engineTimes().portable > 0);
+      await assert.rejects(damaged.loadEngine('simd'));
+    } finally {
+      fs.rmSync(copy, {recursive: true, force: true});
+    }
   });
 
   it('refuses invalid input with a message that says what is wrong', async () => {
@@ -148,19 +173,89 @@ describe('the interface', () => {
       [{iterations: 2 ** 32}, /iterations must be a whole number/],
       [{iterations: '3'}, /iterations must be a whole number/],
       [{iterations: 1, seconds: 1}, /give iterations or seconds, not both/],
-      [{password: 'x'.repeat(512)}, /password is 512 bytes long; at most 511/],
-      [{password: 'a\u0000b'}, /password holds a zero byte/],
       [{password: 42}, /password must be a string or a Uint8Array/],
       [{engine: 'fast'}, /engine must be "simd", "portable" or "auto"/],
       [{onProgress: 'yes'}, /onProgress must be a function/],
       [null, /derive takes one object/],
     ];
-    for (const [options, message] of cases)
+    for (const [options, message] of cases) {
       await assert.rejects(Vardhash.derive(options), message, JSON.stringify(options));
+      assert.match(await Vardhash.check(options), message, JSON.stringify(options));
+    }
+  });
+});
+
+// What the program's own command line could carry: "vardhash PASSWORD
+// [SALT] [Ni | Ns]" as its POSIX layer joins the arguments, at most 300
+// bytes, read back by its parser as the very request.
+describe('only what the program could be asked', () => {
+  const salt = bytes(SaltHex);
+  const refused = [
+    // The program would read the password as something else.
+    [{password: '5s', iterations: 1}, 'the program reads this password as a duration: digits, then s'],
+    [{password: '5s'}, 'the program reads this password as a duration: digits, then s'],
+    [{password: '5sec', seconds: 5}, 'the program reads this password as a duration: digits, then s'],
+    [{password: '007I', seconds: 1}, 'the program reads this password as an iteration count: digits, then i'],
+    [{password: 'f'.repeat(64), iterations: 1}, 'the program reads this password as a salt: 64 hexadecimal digits'],
+    [{password: '7'.repeat(64), salt, iterations: 1}, 'the program reads this password as a salt: 64 hexadecimal digits'],
+    // The line: at most 300 bytes, program name, salt and count included
+    // ("vardhash", a space, the password, a space, the salt, a space, "1i").
+    [{password: 'x'.repeat(400)}, 'a command line holds at most 300 bytes: this password makes it 409'],
+    [{password: 'x'.repeat(289), iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
+    [{password: 'x'.repeat(224), salt, iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
+    [{password: 'a b', seconds: 4294967295}, null],
+    // Quoting: a space needs quotes, a quote of each kind leaves none.
+    [{password: 'say "hi" \'x\'', iterations: 1}, 'a password with a space and both kinds of quote cannot be written on a command line'],
+    [{password: '"it\'s"', iterations: 1}, 'a password that begins with a quote and holds both kinds of quote cannot be written on a command line'],
+    [{password: 'a\u0000b', iterations: 1}, 'a password cannot hold a zero byte: a command line ends at one'],
+  ];
+  for (const [options, problem] of refused) {
+    it(`${problem === null ? 'takes' : 'refuses'} ${JSON.stringify(options.password).slice(0, 40)}` +
+       ` (${options.password.length} bytes)`, async () => {
+      assert.equal(await Vardhash.check(options), problem);
+      if (problem !== null) await assert.rejects(Vardhash.derive(options), {message: problem});
+    });
+  }
+
+  it('takes what the program reads as a password', async () => {
+    const taken = [
+      {password: '0s', iterations: 1}, {password: '4294967296i', iterations: 1},
+      {password: '5 s', iterations: 1}, {password: '', seconds: 1}, {password: '""', iterations: 1},
+      {password: '\'', iterations: 1}, {password: 'say "hi"', iterations: 1},
+      {password: 'it\'s"x"', iterations: 1}, {password: 'a\tb', iterations: 1},
+      {password: 'f'.repeat(63), iterations: 1}, {password: 'x'.repeat(288), iterations: 1},
+      {password: 'x'.repeat(223), salt, iterations: 1},
+      {password: 'x'.repeat(279), iterations: 4294967295},
+    ];
+    for (const options of taken) assert.equal(await Vardhash.check(options), null, JSON.stringify(options));
   });
 
-  it('takes the longest password the program holds', async () => {
-    const result = await Vardhash.derive({password: 'x'.repeat(511), iterations: 1});
-    assert.match(result.report, /^\r\n  Password: x{511}\r\n/);
+  it('takes the longest password that fits the line, and echoes it', async () => {
+    const result = await Vardhash.derive({password: 'x'.repeat(288), iterations: 1});
+    assert.match(result.report, /^\r\n  Password: x{288}\r\n/);
+  });
+
+  it('returns the key and the run count of the derivation, not of the report\'s text', async () => {
+    // The report echoes the password, which here writes result lines of its own.
+    const fake = 'x\r\nOutput Key: ' + '0'.repeat(64) + '\r\nIterations: 7\r\n   Elapsed: ';
+    const result = await Vardhash.derive({password: fake, iterations: 1});
+    const truth = await Vardhash.derive({password: new TextEncoder().encode(fake), iterations: 1});
+    assert.equal(result.iterations, 1);
+    assert.notEqual(hex(result.key), '0'.repeat(64));
+    assert.equal(hex(result.key), hex(truth.key));
+    assert.ok(result.report.startsWith('\r\n  Password: ' + fake + '\r\n      Salt: <null>\r\n'));
+    assert.ok(result.report.endsWith(`\r\nOutput Key: ${hex(result.key)}\r\nIterations: 1\r\n` +
+                                     `   Elapsed: ${(result.elapsedMs / 1000).toFixed(3)} seconds\r\n`));
+  });
+
+  it('runs derivations asked for at once one after another, each with its own report', async () => {
+    const [a, b] = await Promise.all([
+      Vardhash.derive({password: 'hunter2', iterations: 2}),
+      Vardhash.derive({password: 'other', iterations: 1}),
+    ]);
+    assert.equal(hex(a.key), '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad5607f2');
+    assert.match(a.report, /^\r\n  Password: hunter2\r\n/);
+    assert.match(b.report, /^\r\n  Password: other\r\n/);
+    assert.equal(b.iterations, 1);
   });
 });

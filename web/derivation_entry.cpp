@@ -123,7 +123,10 @@ EMSCRIPTEN_KEEPALIVE uint32_t vardhash_output_length() { return WebOutputLength(
 
 // Ends the derivation, finished or abandoned: wipes the password, the key,
 // the working salt and the report, once JavaScript has taken its copies.
+// A finished derivation has released the engine's kept table already
+// (EndDerivation); an abandoned one releases it here.
 EMSCRIPTEN_KEEPALIVE void vardhash_finish() {
+  if (under_way) scrypt_release_kept_region();
   under_way = false;
   secure_zero(&derivation, sizeof derivation);
   secure_zero(&Settings, sizeof Settings);

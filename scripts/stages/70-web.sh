@@ -24,9 +24,9 @@ VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/module.test.js
 # as Chromium's processor time.
 VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/worker_test.js
 shots=build/wasm/web/screenshots
-node web/tests/page_test.js "$web" "$shots" chromium
-if [ -f "$web/vardhash.html" ]; then
-  node web/tests/page_test.js "$web" "$shots" chromium vardhash.html
-fi
-node web/tests/page_test.js "$web" "$shots" firefox
-node web/tests/page_test.js "$web" "$shots" webkit
+# page_test BROWSER [PAGE]: one browser's run, stopped if a browser hangs.
+page_test() { timeout 600 node web/tests/page_test.js "$web" "$shots" "$@"; }
+page_test chromium
+page_test chromium vardhash.html
+page_test firefox
+page_test webkit

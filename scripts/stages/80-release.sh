@@ -89,6 +89,13 @@ check_linux_archive() {
 check_linux_archive x86_64
 check_linux_archive aarch64 qemu-aarch64
 
+# The page's zip: the single-file page and the license, nothing else.
+web_listed=$(unzip -Z1 "$dist/vardhash-$version-web.zip" | tr '\n' ' ')
+if [ "$web_listed" != "LICENSE.txt vardhash.html " ]; then
+  echo "vardhash-$version-web.zip holds: $web_listed"
+  exit 1
+fi
+
 bash tests/install/check-windows-zip.sh "$dist/vardhash-$version-windows-x64.zip" /usr/lib/wine/wine64
 
 deb=$dist/vardhash_${version}_amd64.deb

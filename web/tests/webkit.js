@@ -47,7 +47,9 @@ function startDisplay() {
   });
 }
 
-function webDriverCall(port, method, path, body) {
+// One WebDriver command; with timeoutMs, a command left unanswered that long
+// fails instead of waiting for ever.
+function webDriverCall(port, method, path, body, timeoutMs) {
   return new Promise((resolve, reject) => {
     const data = body === undefined ? undefined : JSON.stringify(body);
     const request = http.request({host: '127.0.0.1', port, method, path,
@@ -65,6 +67,11 @@ function webDriverCall(port, method, path, body) {
       });
     });
     request.on('error', reject);
+    if (timeoutMs) {
+      request.setTimeout(timeoutMs, () => {
+        request.destroy(new Error(`WebDriver ${method} ${path}: no answer in ${timeoutMs} ms`));
+      });
+    }
     request.end(data);
   });
 }
@@ -168,17 +175,19 @@ class WebKitPage {
   async close() {}
 }
 
-// Starts the display, the driver and one browser session; the browser's
-// newPage gives the session's one page (WebKitWebDriver drives one window).
-async function launchWebKit() {
+// MiniBrowser now and then dies while it starts, and WebKitWebDriver then
+// never answers the new session: a start is given this long, and tried again
+// with a fresh driver and display.
+const SessionStartMs = 20000;
+const SessionStartAttempts = 4;
+
+// Starts the display, the driver and one browser session; the session, or
+// an error once the driver and the display it started are stopped again.
+async function startSession(proxyAddress) {
   const display = await startDisplay();
-  const proxy = await startRecordingProxy();
-  const proxyAddress = `${proxy.host}:${proxy.port}`;
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`],
                        {stdio: 'ignore', env: {...process.env, DISPLAY: display.display}});
-  let page = null;
-  let version = '';
   try {
     await waitForDriver(port);
     const session = await webDriverCall(port, 'POST', '/session', {capabilities: {alwaysMatch: {
@@ -187,15 +196,35 @@ async function launchWebKit() {
       'proxy': {proxyType: 'manual', httpProxy: proxyAddress, sslProxy: proxyAddress,
                 noProxy: ['127.0.0.1']},
       'webkitgtk:browserOptions': {binary: MiniBrowserPath, args: ['--automation']},
-    }}});
-    page = new WebKitPage(port, session.sessionId);
-    version = session.capabilities.browserVersion;
+    }}}, SessionStartMs);
+    return {display, driver, port, session};
   } catch (e) {
     driver.kill();
+    display.process.removeAllListeners('exit');
     display.process.kill();
-    proxy.close();
     throw e;
   }
+}
+
+// The display, the driver and one browser session; the browser's newPage
+// gives the session's one page (WebKitWebDriver drives one window).
+async function launchWebKit() {
+  const proxy = await startRecordingProxy();
+  let started = null;
+  for (let attempt = 1; started === null; ++attempt) {
+    try {
+      started = await startSession(`${proxy.host}:${proxy.port}`);
+    } catch (e) {
+      if (attempt === SessionStartAttempts) {
+        proxy.close();
+        throw e;
+      }
+      console.error(`WebKit session start ${attempt} failed (${e.message}); trying again`);
+    }
+  }
+  const {display, driver, port, session} = started;
+  const page = new WebKitPage(port, session.sessionId);
+  const version = session.capabilities.browserVersion;
   const browser = {
     newPage: async () => page,
     version: async () => `WebKitGTK ${version}`,

@@ -69,11 +69,12 @@ inline uint32_t romix_index_word(const uint8_t* block, size_t block_bytes) {
 // blockmix_loop: scryptBlockMix(in XOR mix), or scryptBlockMix(in) when
 // kWithMix is false, written to out: the BlockMixRoutine contract for a
 // variant whose running 16-word Salsa20/8 state is a State, which has
-//   State()                        the zero state,
-//   xor_sub_block<kWithMix>(p, q)  X ^= sub-block p, and ^= q with mix,
-//   xor_salsa20_8<kWithMix>(p, q)  the same XOR, then X = Salsa20/8(X)
-//                                  (one step, so a variant can fuse them),
-//   store(p)                       sub-block p = X,
+//   State()                            the zero state,
+//   xor_sub_block<kWithMix>(p, q)      X ^= sub-block p, and ^= q with mix,
+//   xor_salsa20_8_store<kWithMix>(p, q, y)
+//                                      the same XOR, then X = Salsa20/8(X),
+//                                      then sub-block y = X (one step, so a
+//                                      variant can fuse them),
 // all in the variant's word layout. Instantiated with and without mix, so
 // the hot loop carries no test of it.
 template <typename State, bool kWithMix>
@@ -95,17 +96,27 @@ inline void blockmix_loop(uint8_t* out, const uint8_t* in, const uint8_t* mix,
   // 2. for i = 0 to 2r - 1: T = X xor B_i; X = Salsa(T); Y_i = X
   // 3. B' = (Y_0, Y_2, ..., Y_{2r-2}, Y_1, Y_3, ..., Y_{2r-1}): even i land in
   //    the first half of out, odd i in the second.
-  size_t half = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t ahead = i + kTablePrefetchAhead;
+  // Two sub-blocks a pass, the even one and the odd one, so that each has
+  // its own output cursor and the loop keeps no parity: in the portable
+  // form every register the loop does not hold is one more for the core.
+  uint8_t* even = out;
+  uint8_t* odd = out + 64 * size_t{r};
+  static_assert(kTablePrefetchAhead % 2 == 0, "the loop prefetches whole pairs");
+  constexpr size_t kPairsAhead = kTablePrefetchAhead / 2;
+  for (size_t i = 0; i < count; i += 2, even += 64, odd += 64) {
     if constexpr (kWithMix) {
-      if (ahead < count) prefetch_sub_block(at(mix, ahead));
+      if (i + kTablePrefetchAhead + 1 < count) {
+        prefetch_sub_block(at(mix, i + kTablePrefetchAhead));
+        prefetch_sub_block(at(mix, i + kTablePrefetchAhead + 1));
+      }
     } else {
-      if (ahead < count) prefetch_sub_block_for_write(out + 64 * (ahead / 2 + (ahead % 2) * r));
+      if (i + kTablePrefetchAhead + 1 < count) {
+        prefetch_sub_block_for_write(even + 64 * kPairsAhead);
+        prefetch_sub_block_for_write(odd + 64 * kPairsAhead);
+      }
     }
-    x.template xor_salsa20_8<kWithMix>(at(in, i), kWithMix ? at(mix, i) : nullptr);
-    x.store(out + 64 * (i / 2 + half));
-    half ^= r;
+    x.template xor_salsa20_8_store<kWithMix>(at(in, i), kWithMix ? at(mix, i) : nullptr, even);
+    x.template xor_salsa20_8_store<kWithMix>(at(in, i + 1), kWithMix ? at(mix, i + 1) : nullptr, odd);
   }
 }
 

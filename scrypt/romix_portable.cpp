@@ -21,14 +21,12 @@ class PortableState {
       if constexpr (kWithMix) x_[k] ^= load32_le(q + 4 * k);
     }
   }
-  // Fused: the XOR lands straight in the core's registers. Forced inline
-  // like the core itself, or the core is kept whole behind this call.
+  // Fused: the XOR lands straight in the core's registers, and each sum of
+  // the feed-forward goes out while it is still in one. Forced inline like
+  // the core itself, or the core is kept whole behind this call.
   template <bool kWithMix>
-  VARDHASH_ALWAYS_INLINE void xor_salsa20_8(const uint8_t* p, const uint8_t* q) {
-    salsa20_8_xor<true, kWithMix>(x_, p, q);
-  }
-  void store(uint8_t* p) const {
-    for (size_t k = 0; k < 16; ++k) store32_le(p + 4 * k, x_[k]);
+  VARDHASH_ALWAYS_INLINE void xor_salsa20_8_store(const uint8_t* p, const uint8_t* q, uint8_t* y) {
+    salsa20_8_xor<true, kWithMix, true>(x_, p, q, y);
   }
 
  private:

@@ -25,34 +25,34 @@ namespace {  // NOLINT: internal linkage per file, on purpose
 
 // salsa20_8_xor: XORs the sub-block at in (and the one at mix as well, when
 // kWithMix) into the 16 words of state, then replaces state by the
-// Salsa20/8 core of the result. state holds native integers in RFC 7914's
-// natural order; in and mix are 64-byte sub-blocks of little-endian words,
-// read only, no alignment needed, and may be the same. With kWithInput
-// false, in and mix are not read and this is the plain core.
+// Salsa20/8 core of the result, and writes it to the sub-block at out as
+// well when kWithOutput. state holds native integers in RFC 7914's
+// natural order; in, mix and out are 64-byte sub-blocks of little-endian
+// words, no alignment needed; in and mix may be the same, out must not
+// overlap them. With kWithInput false, in and mix are not read, and with
+// kWithOutput false out is not written: both false is the plain core.
 //
 // This is the whole inner step of the portable BlockMix in one function on
 // purpose: the XOR lands straight in the 16 locals that the eight rounds
-// work on, and state (the feed-forward input, which must outlive the
-// rounds) is written once and read once. With the XOR as a separate pass
-// over state, the compiler cannot carry the words through memory into the
-// rounds, and every core pays for the round trip.
-template <bool kWithInput, bool kWithMix>
-VARDHASH_ALWAYS_INLINE void salsa20_8_xor(uint32_t state[16], const uint8_t* in, const uint8_t* mix) {
+// work on, state (the feed-forward input, which must outlive the rounds)
+// is written once and read once, and each sum leaves for out while it is
+// in a register. With the XOR or the store as a separate pass over state,
+// the compiler cannot carry the words through memory, and every core pays
+// for the round trip. The two sub-blocks are XORed together first, so the
+// running state, the end of the previous core's chain, waits for one XOR
+// instead of two.
+template <bool kWithInput, bool kWithMix, bool kWithOutput>
+VARDHASH_ALWAYS_INLINE void salsa20_8_xor(uint32_t state[16], const uint8_t* in, const uint8_t* mix,
+                                          uint8_t* out) {
   auto input = [&](int k) {
-    if constexpr (kWithInput) return state[k] ^ load32_le(in + 4 * k);
+    if constexpr (kWithInput && kWithMix) return state[k] ^ (load32_le(in + 4 * k) ^ load32_le(mix + 4 * k));
+    if constexpr (kWithInput && !kWithMix) return state[k] ^ load32_le(in + 4 * k);
     return state[k];
   };
   uint32_t x0 = input(0), x1 = input(1), x2 = input(2), x3 = input(3);
   uint32_t x4 = input(4), x5 = input(5), x6 = input(6), x7 = input(7);
   uint32_t x8 = input(8), x9 = input(9), x10 = input(10), x11 = input(11);
   uint32_t x12 = input(12), x13 = input(13), x14 = input(14), x15 = input(15);
-  if constexpr (kWithMix) {
-    auto mix_word = [&](int k) { return load32_le(mix + 4 * k); };
-    x0 ^= mix_word(0);   x1 ^= mix_word(1);   x2 ^= mix_word(2);   x3 ^= mix_word(3);
-    x4 ^= mix_word(4);   x5 ^= mix_word(5);   x6 ^= mix_word(6);   x7 ^= mix_word(7);
-    x8 ^= mix_word(8);   x9 ^= mix_word(9);   x10 ^= mix_word(10); x11 ^= mix_word(11);
-    x12 ^= mix_word(12); x13 ^= mix_word(13); x14 ^= mix_word(14); x15 ^= mix_word(15);
-  }
   if constexpr (kWithInput) {
     state[0] = x0;   state[1] = x1;   state[2] = x2;   state[3] = x3;
     state[4] = x4;   state[5] = x5;   state[6] = x6;   state[7] = x7;
@@ -87,11 +87,16 @@ VARDHASH_ALWAYS_INLINE void salsa20_8_xor(uint32_t state[16], const uint8_t* in,
     x12 ^= std::rotl(x15 + x14, 7); x13 ^= std::rotl(x12 + x15, 9);
     x14 ^= std::rotl(x13 + x12, 13); x15 ^= std::rotl(x14 + x13, 18);
   }
-  // Feed-forward: the input words are added to the result.
-  state[0] += x0;   state[1] += x1;   state[2] += x2;   state[3] += x3;
-  state[4] += x4;   state[5] += x5;   state[6] += x6;   state[7] += x7;
-  state[8] += x8;   state[9] += x9;   state[10] += x10; state[11] += x11;
-  state[12] += x12; state[13] += x13; state[14] += x14; state[15] += x15;
+  // Feed-forward: the input words are added to the result, and each sum
+  // goes out at once.
+  auto feed_forward = [&](int k, uint32_t word) {
+    state[k] += word;
+    if constexpr (kWithOutput) store32_le(out + 4 * k, state[k]);
+  };
+  feed_forward(0, x0);   feed_forward(1, x1);   feed_forward(2, x2);   feed_forward(3, x3);
+  feed_forward(4, x4);   feed_forward(5, x5);   feed_forward(6, x6);   feed_forward(7, x7);
+  feed_forward(8, x8);   feed_forward(9, x9);   feed_forward(10, x10); feed_forward(11, x11);
+  feed_forward(12, x12); feed_forward(13, x13); feed_forward(14, x14); feed_forward(15, x15);
 }
 
 // salsa20_8: replaces the 16 words of state (native integers, in RFC 7914's
@@ -99,7 +104,7 @@ VARDHASH_ALWAYS_INLINE void salsa20_8_xor(uint32_t state[16], const uint8_t* in,
 // the eight rounds; memory is touched only to load the input and to store
 // the sums.
 inline void salsa20_8(uint32_t state[16]) {
-  salsa20_8_xor<false, false>(state, nullptr, nullptr);
+  salsa20_8_xor<false, false, false>(state, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

@@ -120,11 +120,11 @@ class LaneState {
                _mm_xor_si128(x_.l2, in.l2), _mm_xor_si128(x_.l3, in.l3)};
   }
   template <bool kWithMix>
-  void xor_salsa20_8(const uint8_t* p, const uint8_t* q) {
+  void xor_salsa20_8_store(const uint8_t* p, const uint8_t* q, uint8_t* y) {
     xor_sub_block<kWithMix>(p, q);
     salsa20_8_lanes<Rotate>(x_);
+    store_sub_block(y, x_);
   }
-  void store(uint8_t* p) const { store_sub_block(p, x_); }
 
  private:
   Lanes x_{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};

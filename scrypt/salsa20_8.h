@@ -20,6 +20,22 @@
 #define VARDHASH_ALWAYS_INLINE inline
 #endif
 
+// VARDHASH_QUARTER_ROUND_DONE(a, b, c, d): in WebAssembly, marks the end of
+// a quarter-round: its four words leave an empty assembly statement as if
+// changed, so the compiler emits each quarter-round whole, one after the
+// other, instead of interleaving them. The browser's compiler keeps that
+// order and allocates registers in it, and it has fewer than the 16 words
+// of state: one quarter-round at a time needs the fewest of them in flight,
+// and the spills that are left cost fewer instructions (2 to 3% less time a
+// ROMix in Chromium, web/tests/speed.js). The processor still overlaps the
+// independent quarter-rounds itself. Native compilers schedule for the
+// processor, so there it is nothing.
+#if defined(__wasm__)
+#define VARDHASH_QUARTER_ROUND_DONE(a, b, c, d) __asm__("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d))
+#else
+#define VARDHASH_QUARTER_ROUND_DONE(a, b, c, d) static_cast<void>(0)
+#endif
+
 // Internal linkage, like the helpers of scrypt/endian.h that it uses.
 namespace {  // NOLINT: internal linkage per file, on purpose
 
@@ -71,21 +87,29 @@ VARDHASH_ALWAYS_INLINE void salsa20_8_xor(uint32_t state[16], const uint8_t* in,
     // Column round: the quarter-rounds of the four columns of the 4x4 matrix.
     x4 ^= std::rotl(x0 + x12, 7);   x8 ^= std::rotl(x4 + x0, 9);
     x12 ^= std::rotl(x8 + x4, 13);  x0 ^= std::rotl(x12 + x8, 18);
+    VARDHASH_QUARTER_ROUND_DONE(x0, x4, x8, x12);
     x9 ^= std::rotl(x5 + x1, 7);    x13 ^= std::rotl(x9 + x5, 9);
     x1 ^= std::rotl(x13 + x9, 13);  x5 ^= std::rotl(x1 + x13, 18);
+    VARDHASH_QUARTER_ROUND_DONE(x1, x5, x9, x13);
     x14 ^= std::rotl(x10 + x6, 7);  x2 ^= std::rotl(x14 + x10, 9);
     x6 ^= std::rotl(x2 + x14, 13);  x10 ^= std::rotl(x6 + x2, 18);
+    VARDHASH_QUARTER_ROUND_DONE(x2, x6, x10, x14);
     x3 ^= std::rotl(x15 + x11, 7);  x7 ^= std::rotl(x3 + x15, 9);
     x11 ^= std::rotl(x7 + x3, 13);  x15 ^= std::rotl(x11 + x7, 18);
+    VARDHASH_QUARTER_ROUND_DONE(x3, x7, x11, x15);
     // Row round: the same on the four rows.
     x1 ^= std::rotl(x0 + x3, 7);    x2 ^= std::rotl(x1 + x0, 9);
     x3 ^= std::rotl(x2 + x1, 13);   x0 ^= std::rotl(x3 + x2, 18);
+    VARDHASH_QUARTER_ROUND_DONE(x0, x1, x2, x3);
     x6 ^= std::rotl(x5 + x4, 7);    x7 ^= std::rotl(x6 + x5, 9);
     x4 ^= std::rotl(x7 + x6, 13);   x5 ^= std::rotl(x4 + x7, 18);
+    VARDHASH_QUARTER_ROUND_DONE(x4, x5, x6, x7);
     x11 ^= std::rotl(x10 + x9, 7);  x8 ^= std::rotl(x11 + x10, 9);
     x9 ^= std::rotl(x8 + x11, 13);  x10 ^= std::rotl(x9 + x8, 18);
+    VARDHASH_QUARTER_ROUND_DONE(x8, x9, x10, x11);
     x12 ^= std::rotl(x15 + x14, 7); x13 ^= std::rotl(x12 + x15, 9);
     x14 ^= std::rotl(x13 + x12, 13); x15 ^= std::rotl(x14 + x13, 18);
+    VARDHASH_QUARTER_ROUND_DONE(x12, x13, x14, x15);
   }
   // Feed-forward: the input words are added to the result, and each sum
   // goes out at once.

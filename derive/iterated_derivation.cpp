@@ -14,10 +14,6 @@
 
 namespace {
 
-// The fixed cost of every run.
-constexpr uint32_t CostN = 512;
-constexpr uint32_t BlockSizeR = 256;
-constexpr uint32_t ParallelismP = 1;
 static_assert(DerivedKeyLength == SaltLength, "each output is the next salt");
 
 constexpr uint64_t MaxTicks = std::numeric_limits<uint64_t>::max();

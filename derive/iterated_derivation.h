@@ -16,6 +16,11 @@
 // The duration when neither a count nor a duration was given.
 inline constexpr uint32_t DefaultDurationSeconds = 5;
 
+// The fixed cost of every run: scrypt's N, r and p.
+inline constexpr uint32_t CostN = 512;
+inline constexpr uint32_t BlockSizeR = 256;
+inline constexpr uint32_t ParallelismP = 1;
+
 // The length of each run's output, which is the next run's salt.
 inline constexpr uint32_t DerivedKeyLength = 32;
 using DerivedKey = uint8_t[DerivedKeyLength];

@@ -62,7 +62,7 @@ EMSCRIPTEN_KEEPALIVE double vardhash_time_run() {
   const uint8_t nothing[1] = {0};
   uint8_t out[DerivedKeyLength];
   const uint64_t start = platform::CounterNow();
-  scrypt_derive(nothing, 0, nothing, 0, 512, 256, 1, out, DerivedKeyLength);
+  scrypt_derive(nothing, 0, nothing, 0, CostN, BlockSizeR, ParallelismP, out, DerivedKeyLength);
   return MillisecondsOf(ElapsedTicks(start));
 }
 

@@ -245,6 +245,11 @@
 
   // --- The worker --------------------------------------------------------
 
+  // The first worker times both engines and keeps the faster; a worker
+  // started after Cancel loads that one straight away, so the page is
+  // usable again after one engine's start instead of both engines' timing.
+  let chosenEngine = 'auto';
+
   function startWorker() {
     engineReady = false;
     const url = URL.createObjectURL(new Blob([VardhashWorkerSource], {type: 'text/javascript'}));
@@ -252,7 +257,7 @@
     URL.revokeObjectURL(url);
     worker.onmessage = (event) => handle(event.data);
     worker.onerror = (event) => fail(event.message || 'the worker failed');
-    worker.postMessage({type: 'load', engine: 'auto'});
+    worker.postMessage({type: 'load', engine: chosenEngine});
   }
 
   function engineText(message) {
@@ -271,7 +276,11 @@
   function handle(message) {
     if (message.type === 'ready') {
       engineReady = true;
-      $('engine-note').textContent = engineText(message);
+      // The footer keeps the first worker's account of the choice.
+      if (chosenEngine === 'auto') {
+        chosenEngine = message.engine;
+        $('engine-note').textContent = engineText(message);
+      }
       // The first engine of the page marks the start-up's end (the page's
       // milliseconds since navigation); a worker started after Cancel
       // leaves the progress line saying so.

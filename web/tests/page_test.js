@@ -305,8 +305,10 @@ async function checkUtf8Key(page) {
 }
 
 // A 60-second run stops at once; the bar empties; focus returns to Derive
-// once a fresh engine makes it usable.
+// once a fresh engine makes it usable. The fresh worker loads the engine
+// chosen at start-up, so the footer's account of the choice stands.
 async function checkCancel(page) {
+  const engineNote = await page.$eval('#engine-note', (e) => e.textContent);
   await page.evaluate(setFields, {...Start, seconds: '60'});
   await settle(page);
   await page.click('#derive');
@@ -320,6 +322,7 @@ async function checkCancel(page) {
   assert.ok(Date.now() - cancelledAt < 10000);
   assert.equal(await activeId(page), 'derive', 'after Cancel, focus is on Derive');
   assert.equal(await page.$eval('#result', (e) => e.hidden), true);
+  assert.equal(await page.$eval('#engine-note', (e) => e.textContent), engineNote);
 }
 
 // Requests sent to this server must never arrive: the policy blocks them.

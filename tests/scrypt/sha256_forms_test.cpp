@@ -36,18 +36,21 @@ Sha256CompressRoutine ShaniForm() {
   return nullptr;
 }
 
-std::vector<Form> Forms() {
+// The forms this processor runs; each one it lacks is named once, with a
+// message, by the test that asks.
+std::vector<Form> FormsThatRunHere() {
   const bool has_sha = (detect_cpu_features() & HasSHA) != 0;
-  return {{"portable", sha256_compress_portable, true},
-          {"shani", ShaniForm(), ShaniForm() != nullptr && has_sha}};
-}
-
-// Skips the calling test, with a message, for a form that cannot run here.
-#define SKIP_UNLESS_RUNS(form)                                                \
-  if (!(form).runs_here) {                                                    \
-    std::printf("form %s: not on this processor, skipped\n", (form).name);   \
-    continue;                                                                 \
+  const Form all[] = {{"portable", sha256_compress_portable, true},
+                      {"shani", ShaniForm(), ShaniForm() != nullptr && has_sha}};
+  std::vector<Form> runnable;
+  for (const Form& form : all) {
+    if (form.runs_here)
+      runnable.push_back(form);
+    else
+      std::printf("form %s: not on this processor, skipped\n", form.name);
   }
+  return runnable;
+}
 
 // The message padded to whole blocks as FIPS 180-4 section 5.1.1 pads it:
 // 0x80, zeros to 56 mod 64, the length in bits big-endian.
@@ -73,8 +76,7 @@ std::vector<uint8_t> DigestWith(Sha256CompressRoutine compress, const std::strin
 }
 
 TEST(Sha256Forms, EachFormGivesThePublishedDigests) {
-  for (const Form& form : Forms()) {
-    SKIP_UNLESS_RUNS(form);
+  for (const Form& form : FormsThatRunHere()) {
     for (const DigestCase& c : kDigestCases)
       EXPECT_EQ(DigestWith(form.compress, c.message), Hex(c.digest)) << form.name << ": " << c.name;
   }
@@ -87,6 +89,7 @@ TEST(Sha256Forms, FormsAgreeOnRandomRunsOfBlocks) {
   std::printf("seed %#x\n", kSeed);
   RecordProperty("seed", std::to_string(kSeed));
   std::mt19937 rng(kSeed);
+  const std::vector<Form> forms = FormsThatRunHere();
   for (int trial = 0; trial < 200; ++trial) {
     const uint32_t n = static_cast<uint32_t>(trial % 10);
     const size_t offset = rng() % 16;  // the forms may not assume alignment
@@ -99,8 +102,7 @@ TEST(Sha256Forms, FormsAgreeOnRandomRunsOfBlocks) {
     Sha256State expected = start;
     sha256_compress_portable(&expected, buffer.data() + offset, n);
     EXPECT_EQ(expected.bit_count, start.bit_count + 512 * uint64_t{n});
-    for (const Form& form : Forms()) {
-      SKIP_UNLESS_RUNS(form);
+    for (const Form& form : forms) {
       Sha256State st = start;
       form.compress(&st, buffer.data() + offset, n);
       EXPECT_EQ(std::memcmp(st.h, expected.h, sizeof st.h), 0)

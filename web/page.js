@@ -100,6 +100,8 @@
   const passwordCheck = {id: 0, request: null, answered: false, problem: null};
 
   function askPasswordCheck(password, salt, work) {
+    // A worker still loading is asked once it is ready (handle: 'ready').
+    if (!engineReady) return;
     const request = {
       password,
       salt: salt.bytes,
@@ -252,6 +254,10 @@
 
   function startWorker() {
     engineReady = false;
+    // A new worker has answered nothing; the old one never will.
+    passwordCheck.request = null;
+    passwordCheck.answered = false;
+    delete form.dataset.checking;
     const url = URL.createObjectURL(new Blob([VardhashWorkerSource], {type: 'text/javascript'}));
     worker = new Worker(url);
     URL.revokeObjectURL(url);
@@ -288,7 +294,6 @@
         document.documentElement.dataset.ready = String(Math.round(performance.now()));
         progressText.textContent = 'Ready.';
       }
-      passwordCheck.request = null;
       fieldsChanged();
     } else if (message.type === 'checked') {
       passwordChecked(message);
@@ -355,8 +360,7 @@
     announce(progressText.textContent);
     focusDeriveWhenUsable = true;
     startWorker();
-    passwordCheck.request = null;
-    fieldsChanged();
+    updateButtons();
   }
   cancelButton.addEventListener('click', cancel);
   document.addEventListener('keydown', (event) => {

@@ -457,6 +457,18 @@ async function emulateScheme(page, scheme) {
   await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
 }
 
+// axe-core in light and dark mode at one size, with a screenshot of each;
+// the page is left in light mode.
+async function checkBothSchemes(page, size) {
+  await page.screenshot({path: shotName(size), fullPage: true});
+  if (!full) return;
+  await checkAccessibility(page, `${size}, light`);
+  await emulateScheme(page, 'dark');
+  await checkAccessibility(page, `${size}, dark`);
+  await page.screenshot({path: shotName(`${size}-dark`), fullPage: true});
+  await emulateScheme(page, 'light');
+}
+
 (async () => {
   fs.mkdirSync(shotDir, {recursive: true});
   const started = Date.now();
@@ -472,15 +484,8 @@ async function emulateScheme(page, scheme) {
     assert.ok(engine, 'the footer names the engine');
     await checkFieldCases(page);
     await checkKnownAnswer(page, known);
-    await page.screenshot({path: shotName('desktop'), fullPage: true});
-    if (full) {
-      await checkAccessibility(page, 'desktop, light');
-      await emulateScheme(page, 'dark');
-      await checkAccessibility(page, 'desktop, dark');
-      await page.screenshot({path: shotName('desktop-dark'), fullPage: true});
-      await emulateScheme(page, 'light');
-      await checkKeyboardAndSpeech(page, known);
-    }
+    await checkBothSchemes(page, 'desktop');
+    if (full) await checkKeyboardAndSpeech(page, known);
     await checkCancel(page);
 
     const phone = browserName === 'webkit' ? page : await openPage(browser, requests, problems, Phone);
@@ -490,13 +495,7 @@ async function emulateScheme(page, scheme) {
     const phoneWidth = await phone.evaluate(() => innerWidth);
     assert.ok(phoneWidth < 480, `a phone-sized window, not ${phoneWidth} pixels wide`);
     await checkUtf8Key(phone);
-    await phone.screenshot({path: shotName('phone'), fullPage: true});
-    if (full) {
-      await checkAccessibility(phone, 'phone, light');
-      await emulateScheme(phone, 'dark');
-      await checkAccessibility(phone, 'phone, dark');
-      await phone.screenshot({path: shotName('phone-dark'), fullPage: true});
-    }
+    await checkBothSchemes(phone, 'phone');
 
     // What the page fetched, in every engine: only its own files.
     const resources = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));

@@ -4,7 +4,7 @@
 # and on one with it (Core 2, Conroe), where the vector one must. On each,
 # the engine's unit tests as a Windows program, then the program itself
 # through the test launcher on exact raw command lines. Every wine run is
-# emulated and costs most of a minute, so the cases are few.
+# emulated and costs a minute or two, so the cases are few.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -26,13 +26,15 @@ wine32_setup "$BUILD"
 # cases expect empty, so they are taken off. Every suite runs on both: on
 # the Pentium III the vector suites skip themselves (engine_tests_main.cpp
 # keeps a skip's report away from OutputDebugStringA, whose exception this
-# emulated wine does not survive).
-for run in "pentium3:portable" "Conroe,-lm,-syscall:vector"; do
-  IFS=: read -r model routine <<<"$run"
+# emulated wine does not survive). The program's cases that do not depend
+# on the processor (its command line, usage text and duration run) run on
+# the Core 2 only: each costs two emulated process starts, about two minutes.
+for run in "pentium3:portable:--processor-cases-only" "Conroe,-lm,-syscall:vector:"; do
+  IFS=: read -r model routine which_cases <<<"$run"
   echo "--- processor model $model: expecting the $routine ROMix"
   QEMU_CPU=$model VARDHASH_EXPECT_ROMIX=$routine \
     wine32_run 900 "$BUILD/tests/windows/engine_tests.exe" --gtest_brief=1
   QEMU_CPU=$model python3 tests/windows/wine_cases.py --bits 32 \
-    --build "$BUILD" --native build/release/vardhash
+    --build "$BUILD" --native build/release/vardhash ${which_cases:+"$which_cases"}
 done
 QEMU_CPU=pentium3 bash tests/install/check-win32-zip.sh "$BUILD/vardhash.exe" "$WINE32_LOADER"

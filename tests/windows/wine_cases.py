@@ -4,7 +4,7 @@
 The 64-bit program runs under wine64 on this machine's processor; the 32-bit
 one (--bits 32) under the 32-bit wine on an emulated processor, in the
 environment that scripts/wine32-env.sh sets up (QEMU_CPU picks the model),
-with a small table of cases since every run costs most of a minute.
+with a small table of cases since every case costs about two minutes.
 Every case starts vardhash.exe through the test launcher on an exact raw
 command line (so quotes and spaces reach GetCommandLineA untouched) and
 compares the whole standard output and the exit code with what is expected.
@@ -68,6 +68,9 @@ class Case:
     # The same command as the native program's arguments: with --native, its
     # output must equal the Windows program's byte for byte.
     native_args: Optional[list] = None
+    # Whether the outcome depends on the processor (which ROMix runs): only
+    # such cases are repeated on a second emulated processor.
+    on_every_processor: bool = False
 
 
 def fixed(text: bytes) -> Callable[[bytes], bytes]:
@@ -145,12 +148,13 @@ CASES = [
 # The 32-bit program on an emulated processor: a derivation with every kind
 # of parameter, a quoted password holding a space, a command-line error, and
 # the run without parameters (usage text from the resource, the 5-second
-# run, the prompt, and exit 0 as standard input is no console).
+# run, the prompt, and exit 0 as standard input is no console). Only the
+# derivation depends on the processor; the rest is the same code on any.
 CASES_32 = [
     Case("password, salt and count; the key equals the native program's",
          b"vardhash.exe horse " + SALT_UPPER + b" 2i",
          iterations(2, b"horse", SALT_UPPER), 0,
-         native_args=["horse", SALT_UPPER.decode(), "2i"]),
+         native_args=["horse", SALT_UPPER.decode(), "2i"], on_every_processor=True),
     Case("double-quoted password holding a space",
          b'vardhash.exe "pass word" 1i', iterations(1, b"pass word"), 0,
          native_args=["pass word", "1i"]),
@@ -301,6 +305,9 @@ def main() -> int:
                         help="the win64 or win32 build directory")
     parser.add_argument("--native", type=Path,
                         help="the native program, to compare outputs with")
+    parser.add_argument("--processor-cases-only", action="store_true",
+                        help="with --bits 32: only the cases whose outcome depends on "
+                             "the processor, for a second emulated one")
     options = parser.parse_args()
     build = options.build.resolve()
     program = build / "vardhash.exe"
@@ -315,8 +322,10 @@ def main() -> int:
         wine = Wine(build)
     try:
         if options.bits == 32:
+            cases = [case for case in CASES_32
+                     if case.on_every_processor or not options.processor_cases_only]
             passed = [run_case(wine, launcher, program, case, options.native)
-                      for case in CASES_32]
+                      for case in cases]
         else:
             passed = [run_case(wine, launcher, program, case, options.native)
                       for case in CASES]

@@ -177,9 +177,9 @@ class WebKitPage {
 
 // MiniBrowser now and then dies while it starts, and WebKitWebDriver then
 // never answers the new session: a start is given this long, and tried again
-// with a fresh driver and display.
+// with a fresh driver and display (two starts in a row have failed in CI).
 const SessionStartMs = 20000;
-const SessionStartAttempts = 4;
+const SessionStartAttempts = 6;
 
 // Starts the display, the driver and one browser session; the session, or
 // an error once the driver and the display it started are stopped again.

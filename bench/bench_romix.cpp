@@ -51,7 +51,7 @@ void BM_BlockMix(benchmark::State& state, BlockMixRoutine blockmix, bool with_mi
 // with its page policy (2 MiB pages where the system offers them).
 void BM_Romix(benchmark::State& state, RomixRoutine romix) {
   AlignedBuffer block(kBlockBytes), scratch(kBlockBytes);
-  const AlignedRegion table = region_alloc(uint64_t{kN} * kBlockBytes);
+  const AlignedRegion table = region_alloc_or_empty(uint64_t{kN} * kBlockBytes);
   for (auto _ : state) {
     romix(block.get(), scratch.get(), table.Aligned, kN, kR);
     benchmark::DoNotOptimize(block.get());

@@ -12,8 +12,8 @@ namespace {
 // them for a call.
 struct RomixRegions {
   RomixRegions()
-      : table(region_alloc(uint64_t{kChainN} * kBlockBytes)),
-        work(region_alloc(2 * kBlockBytes)) {
+      : table(region_alloc_or_empty(uint64_t{kChainN} * kBlockBytes)),
+        work(region_alloc_or_empty(2 * kBlockBytes)) {
     for (uint32_t i = 0; i < kBlockBytes; ++i) work.Aligned[i] = static_cast<uint8_t>(i * 7 + 1);
   }
   ~RomixRegions() {

@@ -1,23 +1,21 @@
 #include "derive/iterated_derivation.h"
 
 #include <cstring>
-#include <limits>
 
 #include "derive/elapsed_text.h"
 #include "frontend/console_output.h"
+#include "frontend/front_end_secrets.h"
 #include "frontend/number_format.h"
 #include "frontend/program_state.h"
 #include "frontend/run_settings.h"
 #include "frontend/timer.h"
-#include "platform/platform.h"
-#include "scrypt/scrypt.h"
+#include "scrypt/fatal.h"
 
 namespace {
 
 static_assert(DerivedKeyLength == SaltLength, "each output is the next salt");
 
-constexpr uint64_t MaxTicks = std::numeric_limits<uint64_t>::max();
-constexpr uint32_t MaxRuns = std::numeric_limits<uint32_t>::max();
+constexpr uint64_t MsPerSecond = 1000;
 
 void WriteGroupedLine(const char* label, uint32_t value) {
   WriteText(label);
@@ -25,9 +23,8 @@ void WriteGroupedLine(const char* label, uint32_t value) {
   WriteText(LineBuffer);
 }
 
-// Lines 1 to 4 of the report. Fills the working buffer with the first
-// run's salt (zeros when there is none: its length is then 0).
-void WriteParameterLines(DerivedKey working) {
+// Lines 1 to 4 of the report.
+void WriteParameterLines() {
   WriteCrLf();
   WriteText("  Password: ");
   WriteText(Settings.Password[0] == '\0' ? "<null>" : Settings.Password);
@@ -36,10 +33,8 @@ void WriteParameterLines(DerivedKey working) {
   WriteText("      Salt: ");
   if ((Settings.Flags & HaveSalt) != 0) {
     WriteHex32(Settings.Salt);
-    std::memcpy(working, Settings.Salt, DerivedKeyLength);
   } else {
     WriteText("<null>");
-    std::memset(working, 0, DerivedKeyLength);
   }
   WriteCrLf();
 
@@ -54,11 +49,11 @@ void WriteParameterLines(DerivedKey working) {
   }
 }
 
-// Whether another run follows the runs done so far.
-bool RunAgain(uint32_t runs, uint64_t deadline) {
-  if ((Settings.Flags & HaveIterations) != 0) return runs < Settings.IterationCount;
-  // The count stops at its largest value rather than wrapping to 0.
-  return runs < MaxRuns && platform::CounterNow() <= deadline;
+// The bound of the runs: the count, or the duration (the default one
+// stored by WriteParameterLines when none was given).
+ChainLimit LimitOfSettings() {
+  if ((Settings.Flags & HaveIterations) != 0) return ChainLimit{Settings.IterationCount, 0};
+  return ChainLimit{0, uint64_t{Settings.DurationSeconds} * MsPerSecond};
 }
 
 // Lines 5 to 8 of the report.
@@ -76,46 +71,37 @@ void WriteResultLines(const DerivedKey key, uint32_t runs, uint64_t elapsed_ms) 
 
 }  // namespace
 
-uint64_t DeadlineAfter(uint64_t start, uint64_t frequency, uint32_t duration_seconds) {
-  if (duration_seconds != 0 && frequency > MaxTicks / duration_seconds) return MaxTicks;
-  const uint64_t span = frequency * duration_seconds;
-  return span > MaxTicks - start ? MaxTicks : start + span;
-}
-
 void BeginDerivation(DerivationInProgress* derivation) {
-  // Each run writes its output over its own salt: the working buffer.
-  WriteParameterLines(derivation->working);
-
-  // The timed span covers the runs alone.
-  derivation->start = platform::CounterNow();
-  derivation->deadline =
-      DeadlineAfter(derivation->start, Calibration.Frequency, Settings.DurationSeconds);
-
-  std::memset(derivation->accumulator, 0, DerivedKeyLength);
-  derivation->password_len = static_cast<uint32_t>(std::strlen(Settings.Password));
-  derivation->salt_len = (Settings.Flags & HaveSalt) != 0 ? DerivedKeyLength : 0;
-  derivation->runs = 0;
+  WriteParameterLines();
+  const bool salted = (Settings.Flags & HaveSalt) != 0;
+  chain_begin(&derivation->chain, reinterpret_cast<const uint8_t*>(Settings.Password),
+              static_cast<uint32_t>(std::strlen(Settings.Password)),
+              salted ? Settings.Salt : nullptr, LimitOfSettings(), Calibration.Frequency);
   derivation->elapsed_ms = 0;
 }
 
 bool DeriveNextRun(DerivationInProgress* derivation, ScryptFunction derive) {
-  const auto* password = reinterpret_cast<const uint8_t*>(Settings.Password);
-  derive(password, derivation->password_len, derivation->working, derivation->salt_len, CostN,
-         BlockSizeR, ParallelismP, derivation->working, DerivedKeyLength);
-  for (uint32_t i = 0; i < DerivedKeyLength; ++i)
-    derivation->accumulator[i] ^= derivation->working[i];
-  derivation->salt_len = DerivedKeyLength;
-  ++derivation->runs;
-  return RunAgain(derivation->runs, derivation->deadline);
+  bool another = false;
+  const ScryptStatus status = chain_next_run(&derivation->chain, derive, &another);
+  if (status != ScryptStatus::Ok) {
+    // The program cannot go on without the run: it stops with the engine's
+    // message, leaving nothing of the password behind.
+    chain_wipe(&derivation->chain);
+    WipeFrontEndSecrets();
+    fatal(scrypt_status_message(status));
+  }
+  return another;
 }
 
 void EndDerivation(DerivationInProgress* derivation) {
-  derivation->elapsed_ms = ElapsedMs(derivation->start);
+  derivation->elapsed_ms =
+      TicksToMs(chain_elapsed_ticks(&derivation->chain), Calibration.TicksPerMs);
   // The engine keeps the last run's table for a next run; there is none.
   // Wiped now, outside the timed span, nothing of it outlives the
   // derivation.
-  scrypt_release_kept_region();
-  WriteResultLines(derivation->accumulator, derivation->runs, derivation->elapsed_ms);
+  chain_release(&derivation->chain);
+  WriteResultLines(derivation->chain.accumulator, derivation->chain.runs,
+                   derivation->elapsed_ms);
 }
 
 void RunDerivationWith(ScryptFunction derive) {
@@ -124,6 +110,7 @@ void RunDerivationWith(ScryptFunction derive) {
   while (DeriveNextRun(&derivation, derive)) {
   }
   EndDerivation(&derivation);
+  chain_wipe(&derivation.chain);
 }
 
-void RunDerivation() { RunDerivationWith(scrypt_derive); }
+void RunDerivation() { RunDerivationWith(scrypt_try_derive); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frontend/front_end_secrets.h"
 #include "frontend/number_format.h"
 #include "frontend/program_state.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ void WriteCrLf() { WriteText("\r\n"); }
 
 void WriteErrorAndExit(const char* message) {
   WriteText(message);
+  WipeFrontEndSecrets();
   platform::ExitProcess(1);
 }
 

@@ -12,7 +12,8 @@ void WriteText(const char* text);
 // Writes CR LF.
 void WriteCrLf();
 
-// Writes an error message and ends the process with exit code 1.
+// Writes an error message, wipes what the front end holds of the password
+// (frontend/front_end_secrets.h) and ends the process with exit code 1.
 [[noreturn]] void WriteErrorAndExit(const char* message);
 
 // Writes the usage text, exactly its bytes, as one write.

@@ -4,6 +4,7 @@
 #include "derive/self_test.h"
 #include "frontend/command_line.h"
 #include "frontend/console_output.h"
+#include "frontend/front_end_secrets.h"
 #include "frontend/program_state.h"
 #include "frontend/run_settings.h"
 #include "frontend/timer.h"
@@ -32,8 +33,12 @@ void ProgramMainWith(ScryptFunction derive) {
   RunSelfTestWith(derive);
   ParseCommandLine();
   RunDerivationWith(derive);
-  if (Settings.Flags == 0) WaitForEnter();
+  // Nothing of the password or the key is left in the process from here
+  // on; a run without parameters then waits for ENTER.
+  const bool no_parameters = Settings.Flags == 0;
+  WipeFrontEndSecrets();
+  if (no_parameters) WaitForEnter();
   platform::ExitProcess(0);
 }
 
-void ProgramMain() { ProgramMainWith(scrypt_derive); }
+void ProgramMain() { ProgramMainWith(scrypt_try_derive); }

@@ -31,6 +31,14 @@ void AppendProgramName(std::string_view name, std::string* line) {
   line->push_back('"');
 }
 
+// The longest the line of these arguments can come out: each one with two
+// quotes and the space before it.
+size_t LongestLine(int argc, const char* const* argv) {
+  size_t bound = 0;
+  for (int i = 0; i < argc && argv[i] != nullptr; ++i) bound += std::strlen(argv[i]) + 3;
+  return bound;
+}
+
 }  // namespace
 
 bool AppendArgument(std::string_view argument, std::string* line) {
@@ -52,6 +60,9 @@ bool AppendArgument(std::string_view argument, std::string* line) {
 bool RebuildCommandLine(int argc, const char* const* argv, std::string* line) {
   line->clear();
   if (argc <= 0 || argv[0] == nullptr) return true;
+  // Room for the whole line at once: a buffer outgrown on the way would go
+  // back to the heap holding the arguments read so far, password included.
+  line->reserve(LongestLine(argc, argv));
   AppendProgramName(argv[0], line);
   bool carried = true;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/library_platform.h"
+
 namespace platform {
 
 // An opaque handle: the program's own module, standard output or standard
@@ -49,16 +51,18 @@ void ReadConsoleLine(Handle input, char* buffer, uint32_t capacity);
 // caller reports an over-long line first and this error after it.
 const char* CommandLine(bool* carried);
 
+// Overwrites the platform's own copy of the command line, the one
+// CommandLine returned, so that the password is not left in memory when
+// the process ends. POSIX wipes the line it rebuilt; Windows leaves the
+// system's copy as it is, since the system owns it.
+void ForgetCommandLine();
+
 // Folds len bytes of text to lower case in place.
 void LowerCase(char* text, uint32_t len);
 
 // The usage text: resource 1 of type RCDATA of the module on Windows, the
 // block embedded at build time on POSIX. Sets *bytes and *len.
 void LoadUsageText(Handle module, const uint8_t** bytes, uint32_t* len);
-
-// The high-resolution counter: ticks per second and the current value.
-uint64_t CounterFrequency();
-uint64_t CounterNow();
 
 // Ends the process with the exit code; never returns.
 [[noreturn]] void ExitProcess(uint32_t code);

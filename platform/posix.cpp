@@ -1,7 +1,7 @@
 // POSIX implementation of the platform seam. Handles are the addresses of
 // the file descriptors they stand for; the command line is rebuilt from the
-// argument vector, which is then wiped; the counter is CLOCK_MONOTONIC in
-// nanoseconds.
+// argument vector, which is then wiped. The counter is the library's
+// (platform/library_posix.cpp).
 #if !defined(_WIN32)
 
 #include <cerrno>
@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/command_line_posix.h"
 #include "platform/platform.h"
 #include "platform/posix_write.h"
+#include "scrypt/secure_zero.h"
 #include "usage_text.h"
 
 namespace platform {
@@ -91,6 +91,11 @@ const char* CommandLine(bool* carried) {
   return RebuiltLine.c_str();
 }
 
+void ForgetCommandLine() {
+  secure_zero(RebuiltLine.data(), static_cast<uint32_t>(RebuiltLine.size()));
+  RebuiltLine.clear();
+}
+
 void LowerCase(char* text, uint32_t len) {
   for (uint32_t i = 0; i < len; ++i) {
     if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
@@ -100,15 +105,6 @@ void LowerCase(char* text, uint32_t len) {
 void LoadUsageText(Handle /*module*/, const uint8_t** bytes, uint32_t* len) {
   *bytes = resources::UsageText;
   *len = resources::UsageTextLength;
-}
-
-uint64_t CounterFrequency() { return 1000000000u; }
-
-uint64_t CounterNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000u +
-         static_cast<uint64_t>(now.tv_nsec);
 }
 
 void ExitProcess(uint32_t code) { std::exit(static_cast<int>(code)); }

@@ -91,18 +91,9 @@ void LoadUsageText(Handle module, const uint8_t** bytes, uint32_t* len) {
   *len = SizeofResource(own, found);
 }
 
-uint64_t CounterFrequency() {
-  LARGE_INTEGER frequency{};
-  // A failed query leaves 0, which the calibration rejects.
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<uint64_t>(frequency.QuadPart);
-}
-
-uint64_t CounterNow() {
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  return static_cast<uint64_t>(now.QuadPart);
-}
+// The command line is the system's copy, in the process's own memory: it
+// stays as given (GetCommandLineA hands out the system's buffer itself).
+void ForgetCommandLine() {}
 
 void ExitProcess(uint32_t code) { ::ExitProcess(code); }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "scrypt/fatal.h"
 #include "scrypt/secure_zero.h"
 
 #if defined(__linux__)
@@ -37,24 +36,21 @@ namespace {
 // is its table, which the next call on that thread asks for again at the
 // same size. A slot of the thread rather than of the process, so that
 // calls on two threads never take the same block, and need no lock.
-struct KeptBlock {
-  uint8_t* base = nullptr;
-  std::size_t bytes = 0;
-};
+using KeptBlock = ScryptKeptTable;
 
 // discard: wipes the block and gives it back to the heap; an empty block
 // (null, 0 bytes) is left alone. A block is at most 0xFFFFFFFF bytes
 // (kRegionMaxSize and its slack), so its size fits the wipe's count.
 void discard(KeptBlock block) {
-  secure_zero(block.base, static_cast<uint32_t>(block.bytes));
-  std::free(block.base);
+  secure_zero(block.block, static_cast<uint32_t>(block.bytes));
+  std::free(block.block);
 }
 
 // The slot of the calling thread: plain data, there from the thread's
 // first instruction to its last, so that a region released after the slot
 // has closed (by a destructor that runs after SlotCloser's, a static one
 // at the process's exit among them) still finds it.
-thread_local KeptBlock kept;
+thread_local KeptBlock kept{nullptr, 0};
 thread_local bool slot_closed = false;
 
 // SlotCloser: when its thread ends, discards the block the slot still
@@ -68,7 +64,7 @@ struct SlotCloser {
   SlotCloser& operator=(const SlotCloser&) = delete;
   ~SlotCloser() {
     slot_closed = true;
-    discard(std::exchange(kept, KeptBlock{}));
+    discard(std::exchange(kept, KeptBlock{nullptr, 0}));
   }
 };
 thread_local SlotCloser slot_closer;
@@ -77,8 +73,8 @@ thread_local SlotCloser slot_closer;
 // exactly; null when the heap has none. A kept block of another size is
 // discarded first, so that the two are never held at once.
 uint8_t* take_block(std::size_t bytes) {
-  const KeptBlock block = std::exchange(kept, KeptBlock{});
-  if (block.base != nullptr && block.bytes == bytes) return block.base;
+  const KeptBlock block = std::exchange(kept, KeptBlock{nullptr, 0});
+  if (block.block != nullptr && block.bytes == bytes) return block.block;
   discard(block);
   return static_cast<uint8_t*>(std::malloc(bytes));
 }
@@ -120,23 +116,38 @@ void prefer_large_pages(uint8_t* block, std::size_t size) {
 
 }  // namespace
 
-AlignedRegion region_alloc(uint64_t size) {
+ScryptStatus region_alloc(uint64_t size, AlignedRegion* region) {
+  *region = AlignedRegion{nullptr, nullptr, 0};
   // Compared before the 63 bytes are added, so that no size can wrap.
-  if (size > kRegionMaxSize)
-    fatal("scrypt: not enough address space on this CPU to allocate required memory");
+  if (size > kRegionMaxSize) return ScryptStatus::TooLarge;
   const auto total = static_cast<std::size_t>(size + 63);
   uint8_t* const base = take_block(total);
-  if (base == nullptr) fatal("scrypt: out of memory");
+  if (base == nullptr) return ScryptStatus::OutOfMemory;
   prefer_large_pages(base, total);
   // Advance within the block rather than round an integer and convert it
   // back, so Aligned stays a pointer into the heap block.
   const auto misalignment = reinterpret_cast<std::uintptr_t>(base) % 64;
   const std::size_t offset = misalignment == 0 ? 0 : 64 - misalignment;
-  return AlignedRegion{base, base + offset, total};
+  *region = AlignedRegion{base, base + offset, total};
+  return ScryptStatus::Ok;
 }
 
 void region_free(AlignedRegion region) { give_back_block(region.Base, region.BlockBytes); }
 
-void region_release_kept() { discard(std::exchange(kept, KeptBlock{})); }
+void region_release_kept() { discard(std::exchange(kept, KeptBlock{nullptr, 0})); }
+
+ScryptKeptTable region_take_kept() { return std::exchange(kept, KeptBlock{nullptr, 0}); }
+
+void region_keep(ScryptKeptTable block) {
+  if (block.block == nullptr) return;
+  if (slot_closed) {
+    discard(block);
+    return;
+  }
+  slot_closer.armed = true;
+  discard(std::exchange(kept, block));
+}
+
+void region_discard(ScryptKeptTable block) { discard(block); }
 
 std::size_t region_kept_bytes() { return kept.bytes; }

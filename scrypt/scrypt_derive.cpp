@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "scrypt/cpu_features.h"
-#include "scrypt/fatal.h"
 #include "scrypt/pbkdf2_hmac_sha256.h"
 #include "scrypt/region.h"
 #include "scrypt/romix.h"
@@ -12,9 +11,9 @@
 #include "scrypt/secure_zero.h"
 #include "scrypt/select_romix.h"
 
-void scrypt_derive(const uint8_t* password, uint32_t password_len,
-                   const uint8_t* salt, uint32_t salt_len, uint32_t N,
-                   uint32_t r, uint32_t p, uint8_t* out, uint32_t out_len) {
+ScryptStatus scrypt_try_derive(const uint8_t* password, uint32_t password_len,
+                               const uint8_t* salt, uint32_t salt_len, uint32_t N,
+                               uint32_t r, uint32_t p, uint8_t* out, uint32_t out_len) {
   // The processor is asked once per call; the ROMix routine and the SHA-256
   // compression form are both chosen from that one answer.
   const CpuFeatures cpu = detect_cpu_features();
@@ -22,15 +21,22 @@ void scrypt_derive(const uint8_t* password, uint32_t password_len,
 
   // N = 0 would mask table indices with 0xFFFFFFFF and r = 0 would address
   // the sub-block before a block: both reach outside the regions.
-  if (N == 0 || r == 0) fatal("scrypt: N and r must be at least 1");
+  if (N == 0 || r == 0) return ScryptStatus::InvalidCost;
 
   // The region sizes are formed in 64 bits (saturating) so that no r, N or
   // p wraps them into a small request: region_alloc refuses every size
   // above its 32-bit limit, and once both regions are granted, every size
-  // below fits in 32 bits.
+  // below fits in 32 bits. Nothing has touched the password yet when a
+  // region is refused, so a table granted before is released as it is.
   const uint64_t block_bytes64 = 128 * uint64_t{r};
-  const AlignedRegion table = region_alloc(region_bytes(N, block_bytes64));
-  const AlignedRegion work = region_alloc(region_bytes(uint64_t{p} + 1, block_bytes64));
+  AlignedRegion table, work;
+  ScryptStatus status = region_alloc(region_bytes(N, block_bytes64), &table);
+  if (status != ScryptStatus::Ok) return status;
+  status = region_alloc(region_bytes(uint64_t{p} + 1, block_bytes64), &work);
+  if (status != ScryptStatus::Ok) {
+    region_free(table);
+    return status;
+  }
   const auto block_bytes = static_cast<uint32_t>(block_bytes64);
 
   // YX: the scratch block Y, then the p blocks X_0 .. X_{p-1}.
@@ -54,6 +60,13 @@ void scrypt_derive(const uint8_t* password, uint32_t password_len,
   secure_zero(Y, block_bytes + lanes_bytes);
   region_free(table);
   region_free(work);
+  return ScryptStatus::Ok;
 }
 
 void scrypt_release_kept_region() { region_release_kept(); }
+
+ScryptKeptTable scrypt_take_kept_table() { return region_take_kept(); }
+
+void scrypt_keep_table(ScryptKeptTable table) { region_keep(table); }
+
+void scrypt_discard_table(ScryptKeptTable table) { region_discard(table); }

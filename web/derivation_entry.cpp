@@ -99,7 +99,7 @@ EMSCRIPTEN_KEEPALIVE const char* vardhash_begin(const uint8_t* password, uint32_
 // writes the result lines and returns 0.
 EMSCRIPTEN_KEEPALIVE int vardhash_next_run() {
   if (!under_way) return 0;
-  if (DeriveNextRun(&derivation, scrypt_derive)) return 1;
+  if (DeriveNextRun(&derivation, scrypt_try_derive)) return 1;
   EndDerivation(&derivation);
   under_way = false;
   return 0;
@@ -107,14 +107,14 @@ EMSCRIPTEN_KEEPALIVE int vardhash_next_run() {
 
 // The runs so far, and the milliseconds since the first began: the time so
 // far while the derivation is under way, the report's time once it ended.
-EMSCRIPTEN_KEEPALIVE uint32_t vardhash_runs() { return derivation.runs; }
+EMSCRIPTEN_KEEPALIVE uint32_t vardhash_runs() { return derivation.chain.runs; }
 EMSCRIPTEN_KEEPALIVE double vardhash_elapsed_ms() {
-  return under_way ? MillisecondsOf(ElapsedTicks(derivation.start))
+  return under_way ? MillisecondsOf(chain_elapsed_ticks(&derivation.chain))
                    : static_cast<double>(derivation.elapsed_ms);
 }
 
 // The key: the xor of every run's output so far, 32 bytes.
-EMSCRIPTEN_KEEPALIVE const uint8_t* vardhash_key() { return derivation.accumulator; }
+EMSCRIPTEN_KEEPALIVE const uint8_t* vardhash_key() { return derivation.chain.accumulator; }
 
 // The text written since the derivation began (the report), or by the
 // self-test.
@@ -122,12 +122,11 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vardhash_output() { return WebOutputBytes();
 EMSCRIPTEN_KEEPALIVE uint32_t vardhash_output_length() { return WebOutputLength(); }
 
 // Ends the derivation, finished or abandoned: wipes the password, the key,
-// the working salt and the report, once JavaScript has taken its copies.
-// A finished derivation has released the engine's kept table already
-// (EndDerivation); an abandoned one releases it here.
+// the working salt and the report, once JavaScript has taken its copies,
+// and releases the table an abandoned derivation still holds.
 EMSCRIPTEN_KEEPALIVE void vardhash_finish() {
-  if (under_way) scrypt_release_kept_region();
   under_way = false;
+  chain_wipe(&derivation.chain);
   secure_zero(&derivation, sizeof derivation);
   secure_zero(&Settings, sizeof Settings);
   WipeWebOutput();

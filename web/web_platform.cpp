@@ -51,6 +51,10 @@ const char* CommandLine(bool* carried) {
   return "";
 }
 
+// The module keeps no command line of its own (each request is read and
+// wiped by web_request.cpp).
+void ForgetCommandLine() {}
+
 void LowerCase(char* text, uint32_t len) {
   for (uint32_t i = 0; i < len; ++i) {
     if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
@@ -68,6 +72,9 @@ uint64_t CounterNow() {
   // performance.now(): milliseconds, monotonic, fractional.
   return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
 }
+
+// The module runs on one thread: nothing ever waits for another.
+void YieldThread() {}
 
 void ExitProcess(uint32_t code) {
   vardhash_stop(code);

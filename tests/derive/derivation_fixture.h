@@ -25,7 +25,7 @@ class DerivationTest : public ::testing::Test {
   // Parses raw, calibrates a counter of frequency ticks per second that
   // reads the queued values, and runs the derivation over derive. Returns
   // the report.
-  std::string Report(const char* raw, ScryptFunction derive = scrypt_derive,
+  std::string Report(const char* raw, ScryptFunction derive = scrypt_try_derive,
                      uint64_t frequency = 1000, std::vector<uint64_t> counter = {0}) {
     test_platform::SetCounterFrequency(frequency);
     EXPECT_NE(CalibrateTimer(), 0u);

@@ -22,9 +22,9 @@ struct EngineLog {
 };
 EngineLog engine_log;
 
-void CountingEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
-                    uint32_t salt_len, uint32_t N, uint32_t r, uint32_t p, uint8_t* out,
-                    uint32_t out_len) {
+ScryptStatus CountingEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
+                            uint32_t salt_len, uint32_t N, uint32_t r, uint32_t p, uint8_t* out,
+                            uint32_t out_len) {
   EXPECT_EQ(N, 512u);
   EXPECT_EQ(r, 256u);
   EXPECT_EQ(p, 1u);
@@ -35,6 +35,7 @@ void CountingEngine(const uint8_t* password, uint32_t password_len, const uint8_
   engine_log.salt_is_output.push_back(salt == out);
   std::memset(out, engine_log.runs, out_len);
   test_platform::Note(RunEvent);
+  return ScryptStatus::Ok;
 }
 
 class IteratedDerivationTest : public DerivationTest {
@@ -148,10 +149,10 @@ TEST_F(IteratedDerivationTest, TheStepsWriteTheSameReportAndHoldItsResults) {
     EXPECT_EQ(test_platform::Output(), whole) << c.raw;
     EXPECT_EQ(test_platform::Events(), whole_events) << c.raw;
     EXPECT_EQ(steps, c.runs) << c.raw;
-    EXPECT_EQ(derivation.runs, c.runs) << c.raw;
+    EXPECT_EQ(derivation.chain.runs, c.runs) << c.raw;
     EXPECT_EQ(derivation.elapsed_ms, c.elapsed_ms) << c.raw;
     std::string key;
-    for (const uint8_t byte : derivation.accumulator) {
+    for (const uint8_t byte : derivation.chain.accumulator) {
       constexpr char Digits[] = "0123456789abcdef";
       key += Digits[byte >> 4];
       key += Digits[byte & 0x0f];
@@ -229,11 +230,11 @@ TEST_F(IteratedDerivationTest, AnEmptyQuotedPasswordIsTheEmptyPassword) {
 // The real engine with RFC 7914's smallest parameters (a 2 KiB table),
 // noting before each run the size of the block the engine kept for it.
 std::vector<size_t> kept_before_run;
-void SmallTableEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
-                      uint32_t salt_len, uint32_t, uint32_t, uint32_t, uint8_t* out,
-                      uint32_t out_len) {
+ScryptStatus SmallTableEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
+                              uint32_t salt_len, uint32_t, uint32_t, uint32_t, uint8_t* out,
+                              uint32_t out_len) {
   kept_before_run.push_back(region_kept_bytes());
-  scrypt_derive(password, password_len, salt, salt_len, 16, 1, 1, out, out_len);
+  return scrypt_try_derive(password, password_len, salt, salt_len, 16, 1, 1, out, out_len);
 }
 
 // Each run takes the table the run before left, and the derivation wipes
@@ -251,19 +252,33 @@ TEST_F(IteratedDerivationTest, TheTableWaitsBetweenRunsAndIsReleasedAfterTheLast
   }
 }
 
-TEST(DeadlineAfter, AddsTheDurationInTicks) {
-  EXPECT_EQ(DeadlineAfter(100, 1000, 5), 5100u);
-  EXPECT_EQ(DeadlineAfter(7, 1'000'000'000, 0xFFFFFFFF), 7 + 1'000'000'000 * uint64_t{0xFFFFFFFF});
-}
-
-TEST(DeadlineAfter, SaturatesInsteadOfWrappingIntoThePast) {
-  constexpr uint64_t Max = std::numeric_limits<uint64_t>::max();
-  // The sum passes 2^64 - 1.
-  EXPECT_EQ(DeadlineAfter(Max - 10, 1000, 1), Max);
-  EXPECT_EQ(DeadlineAfter(Max - 1000, 1000, 1), Max);
-  EXPECT_EQ(DeadlineAfter(Max - 1001, 1000, 1), Max - 1);
-  // The product alone passes 2^64 - 1 (a counter faster than 2^32 + 1 Hz).
-  EXPECT_EQ(DeadlineAfter(0, uint64_t{1} << 40, 0x01000000), Max);
+// The 16 MiB table goes only once the elapsed time is taken: its wipe is no
+// part of the runs the report times. The counter is read for the stop
+// stamp while the derivation still holds the last run's table.
+TEST_F(IteratedDerivationTest, TheTableIsReleasedAfterTheStopStamp) {
+  constexpr size_t kTableRequest = 16 * 128 + 63;
+  for (const char* raw : {"vardhash pw 2i", "vardhash pw 1s"}) {
+    SCOPED_TRACE(raw);
+    SetUp();
+    test_platform::SetCounterFrequency(1000);
+    ASSERT_NE(CalibrateTimer(), 0u);
+    test_platform::SetCommandLine(raw);
+    ParseCommandLine();
+    DerivationInProgress derivation{};
+    std::vector<size_t> table_at_read;
+    test_platform::SetCounter([&] {
+      table_at_read.push_back(derivation.chain.table.bytes);
+      return uint64_t{table_at_read.size() < 3 ? 0u : 2000u};
+    });
+    BeginDerivation(&derivation);
+    while (DeriveNextRun(&derivation, SmallTableEngine)) {
+    }
+    EndDerivation(&derivation);
+    ASSERT_FALSE(table_at_read.empty());
+    EXPECT_EQ(table_at_read.back(), kTableRequest) << "the stop stamp came after the release";
+    EXPECT_EQ(derivation.chain.table.bytes, 0u);
+    chain_wipe(&derivation.chain);
+  }
 }
 
 }  // namespace

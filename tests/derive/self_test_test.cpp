@@ -12,11 +12,13 @@ int engine_calls = 0;
 int wrong_call = 0;     // which call (from 1) gives a wrong byte; 0 for none
 uint32_t wrong_byte = 0;
 
-void FaultyEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
-                  uint32_t salt_len, uint32_t N, uint32_t r, uint32_t p, uint8_t* out,
-                  uint32_t out_len) {
-  scrypt_derive(password, password_len, salt, salt_len, N, r, p, out, out_len);
+ScryptStatus FaultyEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
+                          uint32_t salt_len, uint32_t N, uint32_t r, uint32_t p, uint8_t* out,
+                          uint32_t out_len) {
+  const ScryptStatus status =
+      scrypt_try_derive(password, password_len, salt, salt_len, N, r, p, out, out_len);
   if (++engine_calls == wrong_call) out[wrong_byte] ^= 0x01;
+  return status;
 }
 
 class SelfTestTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // written, and which error ends the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "usage_text.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const char TooLong[] =
     "\r\nVardhash Error: Please shorten the length of the function's parameters.\r\n";
@@ -45,6 +48,13 @@ class ParseTest : public ::testing::Test {
   std::optional<uint32_t> Parse(const std::string& raw) {
     return test_platform::ExitCodeOf([&] { ParseCommandLineText(raw.c_str()); });
   }
+  // ReadCommandLine alone, into read: what the parser leaves when it stops
+  // at an error, before the program wipes it on its way out.
+  ParseVerdict Read(const std::string& raw) {
+    settings_read = RunSettings{};
+    return ReadCommandLine(raw.c_str(), true, &settings_read);
+  }
+  RunSettings settings_read{};
 };
 
 TEST_F(ParseTest, EachErrorWritesOnlyItsMessageAndExitsWithOne) {
@@ -132,13 +142,13 @@ TEST_F(ParseTest, ReadingALineGivesTheVerdictIntoTheGivenSettingsAndWritesNothin
   for (const auto& c : cases) {
     SetUp();
     Settings.Flags = HaveSalt;
-    RunSettings read{};
+    RunSettings line_settings{};
     std::optional<uint32_t> exit_code = test_platform::ExitCodeOf([&] {
-      EXPECT_EQ(ReadCommandLine(c.raw.c_str(), c.carried, &read), c.verdict) << c.raw;
+      EXPECT_EQ(ReadCommandLine(c.raw.c_str(), c.carried, &line_settings), c.verdict) << c.raw;
     });
     EXPECT_EQ(exit_code, std::nullopt) << c.raw;
     EXPECT_EQ(test_platform::Output(), "") << c.raw;
-    EXPECT_EQ(read.Flags, c.flags) << c.raw;
+    EXPECT_EQ(line_settings.Flags, c.flags) << c.raw;
     EXPECT_EQ(Settings.Flags, HaveSalt) << c.raw;
     if (c.message == nullptr) EXPECT_EQ(ParseVerdictMessage(c.verdict), nullptr) << c.raw;
     else EXPECT_STREQ(ParseVerdictMessage(c.verdict), c.message) << c.raw;
@@ -187,15 +197,34 @@ TEST_F(ParseTest, TheFirstFailingTokenDecides) {
     SetUp();
     EXPECT_EQ(Parse(c.raw), 1u) << c.raw;
     EXPECT_EQ(test_platform::Output(), c.message) << c.raw;
+    SetUp();
+    EXPECT_NE(Read(c.raw), ParseVerdict::Accepted) << c.raw;
     EXPECT_STREQ(TokenBuffer, c.last_token) << c.raw;
   }
 }
 
 TEST_F(ParseTest, TokensAcceptedBeforeAnErrorStayStored) {
-  EXPECT_EQ(Parse("vardhash 7i pw " + Salt2 + " 'x"), 1u);
-  EXPECT_EQ(Settings.Flags, HaveIterations | HavePassword | HaveSalt);
-  EXPECT_EQ(Settings.IterationCount, 7u);
-  EXPECT_STREQ(Settings.Password, "pw");
+  EXPECT_EQ(Read("vardhash 7i pw " + Salt2 + " 'x"), ParseVerdict::UnclosedSingleQuote);
+  EXPECT_EQ(settings_read.Flags, HaveIterations | HavePassword | HaveSalt);
+  EXPECT_EQ(settings_read.IterationCount, 7u);
+  EXPECT_STREQ(settings_read.Password, "pw");
+}
+
+// The program's way out after an error leaves nothing of the password:
+// the settings and the token buffer are zero, and the platform has been
+// told to forget the command line.
+TEST_F(ParseTest, AnErrorWipesWhatTheLineLeftBeforeTheProcessEnds) {
+  for (const std::string& raw : {"vardhash 7i secret " + Salt2 + " 'x", "vardhash secret other"s,
+                                "vardhash " + std::string(292, 'p')}) {
+    SetUp();
+    EXPECT_EQ(Parse(raw), 1u) << raw;
+    const RunSettings zero{};
+    EXPECT_EQ(0, std::memcmp(&Settings, &zero, sizeof zero)) << raw;
+    EXPECT_EQ(std::count(TokenBuffer, TokenBuffer + TokenBufferSize, '\0'),
+              static_cast<long>(TokenBufferSize))
+        << raw;
+    EXPECT_EQ(test_platform::CommandLineForgotten(), 1) << raw;
+  }
 }
 
 TEST_F(ParseTest, WithoutParametersWritesTheUsageTextOnce) {
@@ -240,10 +269,12 @@ TEST_F(ParseTest, StoresEveryKindInAnyOrder) {
 }
 
 TEST_F(ParseTest, QuotesDecideOnlyWhereATokenEnds) {
-  EXPECT_EQ(Parse("vardhash \"5s\" '" + Salt1 + "' \"4294967297i\""), 1u);
+  const std::string raw = "vardhash \"5s\" '" + Salt1 + "' \"4294967297i\"";
+  EXPECT_EQ(Parse(raw), 1u);
   EXPECT_EQ(test_platform::Output(), CountTwice);
-  EXPECT_EQ(Settings.Flags, HaveDuration | HaveSalt);
-  EXPECT_EQ(Settings.DurationSeconds, 5u);
+  EXPECT_EQ(Read(raw), ParseVerdict::CountTwice);
+  EXPECT_EQ(settings_read.Flags, HaveDuration | HaveSalt);
+  EXPECT_EQ(settings_read.DurationSeconds, 5u);
 }
 
 TEST_F(ParseTest, ASaltIsFoldedToLowerCaseInPlace) {

@@ -19,10 +19,11 @@ const char SelfTestFailed[] = "\r\nVardhash ERROR!: Vardhash self-test verificti
 
 // An engine that gives zeros whatever it is asked, at no cost.
 int wrong_engine_calls = 0;
-void WrongEngine(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint32_t, uint32_t,
-                 uint32_t, uint8_t* out, uint32_t out_len) {
+ScryptStatus WrongEngine(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint32_t, uint32_t,
+                         uint32_t, uint8_t* out, uint32_t out_len) {
   ++wrong_engine_calls;
   std::fill(out, out + out_len, uint8_t{0});
+  return ScryptStatus::Ok;
 }
 
 class ProgramMainTest : public ::testing::Test {

@@ -1,12 +1,16 @@
-// The engine's fatal path: messages on standard error, exit code 1, and the
+// The engine's failures: the program's fatal path (messages on standard
+// error, exit code 1), the statuses the library gets instead, and the
 // parameters that would otherwise take the engine outside its regions.
 #include "scrypt/fatal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "scrypt/region.h"
 #include "scrypt/scrypt.h"
@@ -60,26 +64,46 @@ TEST(ScryptDeriveDeathTest, RefusesParametersOutsideItsRegions) {
   }
 }
 
-TEST(RegionDeathTest, LimitIsThatOfA32BitSize) {
-  EXPECT_EXIT(region_alloc(kRegionMaxSize + 1), ::testing::ExitedWithCode(1),
-              kAddressSpace);
-  EXPECT_EXIT(region_alloc(UINT64_MAX), ::testing::ExitedWithCode(1), kAddressSpace);
+// The same parameters through scrypt_try_derive: each refusal is returned,
+// the output is not written, and the process goes on.
+TEST(ScryptTryDerive, ReturnsEachRefusal) {
+  for (const RefusedParameters& c : kRefused) {
+    SCOPED_TRACE(c.name);
+    uint8_t out[32];
+    std::memset(out, 0xA5, sizeof out);
+    const ScryptStatus status = scrypt_try_derive(nullptr, 0, nullptr, 0, c.N, c.r, c.p, out,
+                                                  sizeof out);
+    EXPECT_NE(status, ScryptStatus::Ok);
+    // The message is the one the fatal path writes ("^message\n$").
+    const std::string_view pattern = c.message;
+    EXPECT_EQ(scrypt_status_message(status), pattern.substr(1, pattern.size() - 3));
+    EXPECT_EQ(std::count(out, out + sizeof out, 0xA5), static_cast<long>(sizeof out));
+  }
+  EXPECT_EQ(scrypt_status_message(ScryptStatus::Ok), nullptr);
+  EXPECT_STREQ(scrypt_status_message(ScryptStatus::OutOfMemory), "scrypt: out of memory");
+}
+
+TEST(Region, LimitIsThatOfA32BitSize) {
+  for (const uint64_t size : {kRegionMaxSize + 1, uint64_t{UINT64_MAX}}) {
+    AlignedRegion region{};
+    EXPECT_EQ(region_alloc(size, &region), ScryptStatus::TooLarge) << size;
+    EXPECT_EQ(region.Base, nullptr);
+    EXPECT_EQ(region.Aligned, nullptr);
+  }
   // The largest size passes the address check; whether the heap then has
   // 4 GiB to give depends on the build, so either outcome is accepted.
-  EXPECT_EXIT(
-      {
-        region_free(region_alloc(kRegionMaxSize));
-        std::exit(0);
-      },
-      [](int status) {
-        return ::testing::ExitedWithCode(0)(status) || ::testing::ExitedWithCode(1)(status);
-      },
-      "^(scrypt: out of memory\n)?$");
+  AlignedRegion largest{};
+  const ScryptStatus status = region_alloc(kRegionMaxSize, &largest);
+  EXPECT_TRUE(status == ScryptStatus::Ok || status == ScryptStatus::OutOfMemory);
+  EXPECT_EQ(largest.Base == nullptr, status != ScryptStatus::Ok);
+  if (largest.Base != nullptr) region_free(largest);
+  scrypt_release_kept_region();
 }
 
 TEST(Region, AlignedStartWithinTheSlack) {
   for (uint64_t size : {1u, 63u, 64u, 100u, 4096u, 65536u}) {
-    const AlignedRegion region = region_alloc(size);
+    const AlignedRegion region = region_alloc_or_empty(size);
+    ASSERT_NE(region.Base, nullptr);
     const auto offset = static_cast<size_t>(region.Aligned - region.Base);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(region.Aligned) % 64, 0u);
     EXPECT_LT(offset, 64u);

@@ -22,7 +22,7 @@ constexpr size_t kWork = 2 * 128 * 256;
 
 // A region as a derivation leaves it: full of values it derived.
 AlignedRegion Used(size_t size) {
-  const AlignedRegion region = region_alloc(size);
+  const AlignedRegion region = region_alloc_or_empty(size);
   std::memset(region.Aligned, 0xA5, size);
   return region;
 }
@@ -77,7 +77,7 @@ TEST_F(RegionSlot, TheSameSizeTakesTheKeptBlock) {
     Watched([&] {
       first = Used(size);
       region_free(first);
-      second = region_alloc(size);
+      second = region_alloc_or_empty(size);
     });
     EXPECT_EQ(second.Base, first.Base);
     EXPECT_EQ(second.Aligned, first.Aligned);
@@ -96,7 +96,7 @@ TEST_F(RegionSlot, AnotherSizeNeverTakesTheKeptBlock) {
     Watched([&] {
       kept = Used(kTable);
       region_free(kept);
-      region = region_alloc(other);
+      region = region_alloc_or_empty(other);
     });
     EXPECT_EQ(WatchedRequests(), (std::vector<size_t>{kTable + 63, other + 63}));
     const std::vector<FreedRegion> freed = WatchedFrees();
@@ -127,7 +127,7 @@ TEST_F(RegionSlot, TheTableWaitsNotTheWorkRegion) {
         region_free(table);
       }
       kept_bytes = region_kept_bytes();
-      next = region_alloc(kTable);
+      next = region_alloc_or_empty(kTable);
     });
     const std::vector<FreedRegion> freed = WatchedFrees();
     ASSERT_EQ(freed.size(), 1u);
@@ -162,7 +162,7 @@ TEST_F(RegionSlot, ReleaseWipesTheKeptBlockAndGivesItBack) {
 
   Watched([] {
     scrypt_release_kept_region();
-    region_free(region_alloc(kTable));
+    region_free(region_alloc_or_empty(kTable));
   });
   EXPECT_EQ(WatchedFrees().size(), 1u);
   EXPECT_EQ(WatchedRequests().size(), 2u);
@@ -194,7 +194,7 @@ TEST_F(RegionSlot, EachThreadKeepsItsOwnBlock) {
   EXPECT_EQ(freed[0].block, theirs);
   EXPECT_EQ(freed[0].nonzero_bytes, 0u);
   EXPECT_EQ(region_kept_bytes(), kTable + 63);
-  again = region_alloc(kTable);
+  again = region_alloc_or_empty(kTable);
   EXPECT_EQ(again.Base, mine.Base);
   region_free(again);
 }

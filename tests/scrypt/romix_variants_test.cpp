@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "derive/self_test_vectors.h"
+#include "lib/self_test_vectors.h"
 #include "scrypt/romix_selection_seam.h"
 #include "scrypt/scrypt.h"
 

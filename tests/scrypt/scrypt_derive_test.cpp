@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "derive/self_test_vectors.h"
+#include "lib/self_test_vectors.h"
 #include "scrypt/cpu_features.h"
 #include "scrypt/pbkdf2_hmac_sha256.h"
 #include "tests/scrypt/bytes.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scrypt/fatal.h"
+#include "scrypt/region.h"
 #include "scrypt/scrypt.h"
 #include "tests/scrypt/bytes.h"
 #include "tests/scrypt/heap_watch.h"
@@ -103,6 +104,29 @@ TEST(ScryptDeriveHeapDeathTest, EitherRefusedRequestIsOutOfMemory) {
     SCOPED_TRACE(testing::Message() << "request " << refused << " refused");
     EXPECT_EXIT(WatchDerivation({16, 2, 3}, refused), testing::ExitedWithCode(1),
                 "^scrypt: out of memory\n$");
+  }
+}
+
+// The same refusals through scrypt_try_derive, the library's engine: the
+// call returns before it has touched the password or written the output,
+// and a table granted before the work region was refused waits in the
+// slot, as any table does, until the derivation releases it.
+TEST(ScryptDeriveHeap, ARefusedRequestIsReturnedAndLeavesTheOutputAlone) {
+  const size_t table = 16 * 128 * 2 + 63;
+  for (const size_t refused : {size_t{1}, size_t{2}}) {
+    SCOPED_TRACE(testing::Message() << "request " << refused << " refused");
+    scrypt_release_kept_region();
+    uint8_t out[32];
+    std::fill(out, out + sizeof out, uint8_t{0xA5});
+    StartHeapWatch(refused);
+    const ScryptStatus status =
+        scrypt_try_derive(Bytes("password"), 8, Bytes("NaCl"), 4, 16, 2, 3, out, sizeof out);
+    StopHeapWatch();
+    EXPECT_EQ(status, ScryptStatus::OutOfMemory);
+    EXPECT_EQ(std::count(out, out + sizeof out, 0xA5), static_cast<long>(sizeof out));
+    EXPECT_TRUE(WatchedFrees().empty());
+    EXPECT_EQ(region_kept_bytes(), refused == 2 ? table : 0u);
+    scrypt_release_kept_region();
   }
 }
 

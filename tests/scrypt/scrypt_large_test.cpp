@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "derive/self_test_vectors.h"
+#include "lib/self_test_vectors.h"
 
 namespace {
 

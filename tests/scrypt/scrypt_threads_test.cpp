@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "derive/self_test_vectors.h"
+#include "lib/self_test_vectors.h"
 #include "scrypt/scrypt.h"
 #include "tests/scrypt/bytes.h"
 

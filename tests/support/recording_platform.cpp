@@ -1,6 +1,7 @@
 #include "recording_platform.h"
 
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ struct Recording {
   uint32_t last_read_capacity = 0;
   std::string command_line = "vardhash";
   bool command_line_carried = true;
+  int command_line_forgotten = 0;
   uint64_t frequency = 1000000000u;
   std::function<uint64_t()> counter = [] { return uint64_t{0}; };
   int counter_reads = 0;
@@ -48,6 +50,8 @@ void SetCommandLine(const char* line, bool carried) {
   State().command_line_carried = carried;
   State().command_line = line;
 }
+
+int CommandLineForgotten() { return State().command_line_forgotten; }
 
 void SetCounterFrequency(uint64_t ticks_per_second) { State().frequency = ticks_per_second; }
 void SetCounter(std::function<uint64_t()> reader) { State().counter = std::move(reader); }
@@ -118,6 +122,8 @@ const char* CommandLine(bool* carried) {
   return State().command_line.c_str();
 }
 
+void ForgetCommandLine() { ++State().command_line_forgotten; }
+
 void LowerCase(char* text, uint32_t len) {
   for (uint32_t i = 0; i < len; ++i) {
     if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
@@ -142,6 +148,8 @@ uint64_t CounterNow() {
   test_platform::Note(test_platform::CounterReadEvent);
   return State().counter();
 }
+
+void YieldThread() { std::this_thread::yield(); }
 
 void ExitProcess(uint32_t code) { throw test_platform::ProcessExit{code}; }
 

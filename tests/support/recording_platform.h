@@ -40,6 +40,8 @@ uint32_t LastReadCapacity();
 // The raw command line CommandLine() returns; carried false stands for an
 // argument vector that could not be rebuilt, line then giving its length.
 void SetCommandLine(const char* line, bool carried = true);
+// How many times the program had the platform forget the command line.
+int CommandLineForgotten();
 
 void SetCounterFrequency(uint64_t ticks_per_second);
 // Every counter read calls reader.

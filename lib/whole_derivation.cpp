@@ -1,0 +1,96 @@
+// The library's one-call forms: vardhash_derive (a run count) and
+// vardhash_derive_timed (a duration, with a callback that may stop it).
+// Both run the whole chain on the calling thread, in a frame of its own
+// that the stack scrub overwrites before they return.
+#include <cstring>
+
+#include "lib/chain.h"
+#include "lib/request.h"
+#include "lib/stack_scrub.h"
+#include "platform/library_platform.h"
+#include "vardhash.h"
+
+namespace {
+
+// What a whole derivation gives back besides the key.
+struct WholeResult {
+  uint32_t runs;
+  uint64_t elapsed_ms;
+};
+
+// Runs the chain of request to its end, or until progress stops it, and
+// writes its key. Never inlined, so that every secret it holds lies in
+// frames below its caller's, where stack_scrub reaches.
+[[gnu::noinline]] int RunWholeChain(const Request& request, vardhash_progress_callback progress,
+                                    void* context, uint8_t* key, WholeResult* result) {
+  const uint64_t frequency = platform::CounterFrequency();
+  Chain chain;
+  chain_begin(&chain, request.password, request.password_len, request.salt, request.limit,
+              frequency);
+  bool another = true;
+  int status = VARDHASH_OK;
+  while (another) {
+    status = status_of(chain_next_run(&chain, scrypt_try_derive, &another));
+    if (status != VARDHASH_OK) break;
+    if (progress != nullptr &&
+        progress(context, chain.runs,
+                 chain_ticks_to_ms(chain_elapsed_ticks(&chain), frequency)) != 0)
+      break;
+  }
+  if (status == VARDHASH_OK) {
+    result->elapsed_ms = chain_ticks_to_ms(chain_elapsed_ticks(&chain), frequency);
+    result->runs = chain.runs;
+    std::memcpy(key, chain.accumulator, DerivedKeyLength);
+  }
+  chain_wipe(&chain);
+  return status;
+}
+
+// The checks, the derivation and the scrub, common to both forms.
+int DeriveWhole(const void* password, size_t password_len, const uint8_t* salt,
+                ChainLimit limit, bool by_count, vardhash_progress_callback progress,
+                void* context, uint8_t* key, uint32_t* runs, uint64_t* elapsed_ms) {
+  if (runs != nullptr) *runs = 0;
+  if (elapsed_ms != nullptr) *elapsed_ms = 0;
+  if (key == nullptr) return VARDHASH_ERROR_NULL_POINTER;
+  // The key stays all zero unless the derivation succeeds; it may be the
+  // salt's buffer, which the chain has copied before the key is written.
+  Request request;
+  int status = check_request(password, password_len, salt, limit, by_count, &request);
+  if (status != VARDHASH_OK) {
+    std::memset(key, 0, DerivedKeyLength);
+    return status;
+  }
+  WholeResult result{0, 0};
+  status = RunWholeChain(request, progress, context, key, &result);
+  stack_scrub();
+  if (status != VARDHASH_OK) {
+    std::memset(key, 0, DerivedKeyLength);
+    return status;
+  }
+  if (runs != nullptr) *runs = result.runs;
+  if (elapsed_ms != nullptr) *elapsed_ms = result.elapsed_ms;
+  return VARDHASH_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+VARDHASH_API int VARDHASH_CALL vardhash_derive(const void* password, size_t password_len,
+                                               const uint8_t* salt, uint32_t iterations,
+                                               uint8_t key[32]) {
+  return DeriveWhole(password, password_len, salt, ChainLimit{iterations, 0}, true, nullptr,
+                     nullptr, key, nullptr, nullptr);
+}
+
+VARDHASH_API int VARDHASH_CALL vardhash_derive_timed(const void* password, size_t password_len,
+                                                     const uint8_t* salt, uint64_t duration_ms,
+                                                     vardhash_progress_callback progress,
+                                                     void* context, uint8_t key[32],
+                                                     uint32_t* runs, uint64_t* elapsed_ms) {
+  return DeriveWhole(password, password_len, salt, ChainLimit{0, duration_ms}, false, progress,
+                     context, key, runs, elapsed_ms);
+}
+
+}  // extern "C"

@@ -1,0 +1,28 @@
+// The library's platform on Windows: the performance counter, and
+// SwitchToThread.
+#if defined(_WIN32)
+
+#include <windows.h>
+
+#include "platform/library_platform.h"
+
+namespace platform {
+
+uint64_t CounterFrequency() {
+  LARGE_INTEGER frequency{};
+  // A failed query leaves 0, which the program's calibration rejects.
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<uint64_t>(frequency.QuadPart);
+}
+
+uint64_t CounterNow() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return static_cast<uint64_t>(now.QuadPart);
+}
+
+void YieldThread() { SwitchToThread(); }
+
+}  // namespace platform
+
+#endif  // defined(_WIN32)

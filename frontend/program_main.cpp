@@ -8,6 +8,7 @@
 #include "frontend/program_state.h"
 #include "frontend/run_settings.h"
 #include "frontend/timer.h"
+#include "lib/leftover_scrub.h"
 #include "platform/platform.h"
 
 namespace {
@@ -34,9 +35,12 @@ void ProgramMainWith(ScryptFunction derive) {
   ParseCommandLine();
   RunDerivationWith(derive);
   // Nothing of the password or the key is left in the process from here
-  // on; a run without parameters then waits for ENTER.
+  // on: neither in the front end's buffers, nor on the stack below this
+  // frame, where the engine's frames were, nor in the vector registers. A
+  // run without parameters then waits for ENTER.
   const bool no_parameters = Settings.Flags == 0;
   WipeFrontEndSecrets();
+  scrub_leftovers();
   if (no_parameters) WaitForEnter();
   platform::ExitProcess(0);
 }

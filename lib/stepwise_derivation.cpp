@@ -8,7 +8,7 @@
 
 #include "lib/chain.h"
 #include "lib/request.h"
-#include "lib/stack_scrub.h"
+#include "lib/leftover_scrub.h"
 #include "platform/library_platform.h"
 #include "scrypt/secure_zero.h"
 #include "vardhash.h"
@@ -51,7 +51,7 @@ int Begin(vardhash_derivation** derivation, const void* password, size_t passwor
   return VARDHASH_OK;
 }
 
-// One run, in frames below the caller's, where stack_scrub reaches.
+// One run, in frames below the caller's, where scrub_leftovers reaches.
 [[gnu::noinline]] int MakeRun(vardhash_derivation* derivation) {
   bool another = false;
   const int status = status_of(chain_next_run(&derivation->chain, scrypt_try_derive, &another));
@@ -81,7 +81,7 @@ VARDHASH_API int VARDHASH_CALL vardhash_next_run(vardhash_derivation* derivation
   if (derivation == nullptr) return VARDHASH_ERROR_NULL_POINTER;
   if (derivation->finished) return 0;
   const int result = MakeRun(derivation);
-  stack_scrub();
+  scrub_leftovers();
   return result;
 }
 

@@ -1,12 +1,12 @@
 // The library's one-call forms: vardhash_derive (a run count) and
 // vardhash_derive_timed (a duration, with a callback that may stop it).
 // Both run the whole chain on the calling thread, in a frame of its own
-// that the stack scrub overwrites before they return.
+// that scrub_leftovers overwrites before they return.
 #include <cstring>
 
 #include "lib/chain.h"
 #include "lib/request.h"
-#include "lib/stack_scrub.h"
+#include "lib/leftover_scrub.h"
 #include "platform/library_platform.h"
 #include "vardhash.h"
 
@@ -20,7 +20,7 @@ struct WholeResult {
 
 // Runs the chain of request to its end, or until progress stops it, and
 // writes its key. Never inlined, so that every secret it holds lies in
-// frames below its caller's, where stack_scrub reaches.
+// frames below its caller's, where scrub_leftovers reaches.
 [[gnu::noinline]] int RunWholeChain(const Request& request, vardhash_progress_callback progress,
                                     void* context, uint8_t* key, WholeResult* result) {
   const uint64_t frequency = platform::CounterFrequency();
@@ -63,7 +63,7 @@ int DeriveWhole(const void* password, size_t password_len, const uint8_t* salt,
   }
   WholeResult result{0, 0};
   status = RunWholeChain(request, progress, context, key, &result);
-  stack_scrub();
+  scrub_leftovers();
   if (status != VARDHASH_OK) {
     std::memset(key, 0, DerivedKeyLength);
     return status;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole unit suite and the program tests under AddressSanitizer (with
 # its leak check) and UndefinedBehaviorSanitizer; the first finding of
-# either fails the run. Then the engine on several threads at once under
-# ThreadSanitizer: only that test program and the engine are built.
+# either fails the run. Then the engine and the library on several
+# threads at once under ThreadSanitizer: only those test programs, the
+# engine and the library are built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -15,5 +16,6 @@ ctest --preset asan -LE large -j2
 
 export TSAN_OPTIONS=halt_on_error=1
 cmake --preset tsan
-cmake --build --preset tsan -j2 --target scrypt_thread_tests
+cmake --build --preset tsan -j2 --target scrypt_thread_tests library_threads_tests
 build/tsan/tests/scrypt/scrypt_thread_tests --gtest_brief=1
+build/tsan/tests/lib/library_threads_tests --gtest_brief=1

@@ -4,11 +4,7 @@
 include(GNUInstallDirs)
 
 # The manual page shows the version and release date of the usage text, the
-# one place where both are kept (the top-level file has read its line).
-if(NOT version_line MATCHES "published on ([0-9][0-9])/([0-9][0-9])/([0-9][0-9][0-9][0-9])")
-  message(FATAL_ERROR "no release date in the usage text's version line")
-endif()
-set(VARDHASH_RELEASE_DATE "${CMAKE_MATCH_3}-${CMAKE_MATCH_1}-${CMAKE_MATCH_2}")
+# one place where both are kept (the top-level file has read them).
 set(VARDHASH_MANUAL_PAGE ${PROJECT_BINARY_DIR}/man/vardhash.1)
 configure_file(${PROJECT_SOURCE_DIR}/man/vardhash.1.in ${VARDHASH_MANUAL_PAGE} @ONLY)
 

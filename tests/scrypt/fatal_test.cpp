@@ -96,8 +96,9 @@ TEST(Region, LimitIsThatOfA32BitSize) {
   const ScryptStatus status = region_alloc(kRegionMaxSize, &largest);
   EXPECT_TRUE(status == ScryptStatus::Ok || status == ScryptStatus::OutOfMemory);
   EXPECT_EQ(largest.Base == nullptr, status != ScryptStatus::Ok);
-  if (largest.Base != nullptr) region_free(largest);
-  scrypt_release_kept_region();
+  // Never written, it goes straight back to the heap: through the slot it
+  // would be wiped, 4 GiB touched for nothing.
+  std::free(largest.Base);
 }
 
 TEST(Region, AlignedStartWithinTheSlack) {

@@ -107,6 +107,29 @@ TEST_F(RegionSlot, AnotherSizeNeverTakesTheKeptBlock) {
   }
 }
 
+// A region of the kept block's own size, released while that block waits
+// (two derivations on one thread, each holding a table), takes its place:
+// the block it displaces goes back to the heap wiped, and the one released
+// last, still full of what its caller left in it, waits in the slot
+// rather than going back to the heap as it is.
+TEST_F(RegionSlot, ARegionOfTheKeptSizeTakesThePlaceOfTheKeptBlock) {
+  AlignedRegion first{}, second{};
+  Watched([&] {
+    first = Used(kTable);
+    second = Used(kTable);
+    region_free(first);
+    region_free(second);
+  });
+  const std::vector<FreedRegion> freed = WatchedFrees();
+  ASSERT_EQ(freed.size(), 1u);
+  EXPECT_EQ(freed[0].block, first.Base);
+  EXPECT_EQ(freed[0].nonzero_bytes, 0u);
+  EXPECT_EQ(region_kept_bytes(), kTable + 63);
+  const AlignedRegion next = region_alloc_or_empty(kTable);
+  EXPECT_EQ(next.Base, second.Base);
+  region_free(next);
+}
+
 // Of a call's two regions it is the table, the larger, that waits for the
 // next call, whichever goes back first; the work region goes to the heap
 // (its caller has wiped it), or, released first, is displaced and wiped.

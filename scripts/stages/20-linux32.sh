@@ -14,11 +14,13 @@ readonly DEBUG_BUILD=build/linux32-debug
 
 # The objects built for an x86 extension, run only where the processor
 # reports it: the vector ROMix in each of its instruction-set forms
-# (romix_vector.cpp, romix_vector_avx512.cpp) and SHA-256 compression on the
-# SHA extensions (sha256_compress_shani.cpp).
+# (romix_vector.cpp, romix_vector_avx512.cpp), SHA-256 compression on the
+# SHA extensions (sha256_compress_shani.cpp), and the clearing of the
+# vector registers after a derivation (vector_registers.cpp).
 extension_objects() {
   local objects=$1/scrypt/CMakeFiles/vardhash_scrypt.dir
-  ls "$objects"/romix_vector*.cpp.o "$objects"/sha256_compress_shani.cpp.o
+  ls "$objects"/romix_vector*.cpp.o "$objects"/sha256_compress_shani.cpp.o \
+    "$objects"/vector_registers.cpp.o
 }
 
 for preset in linux32 linux32-debug; do
@@ -61,7 +63,8 @@ check_sse2_confined() {
       return 1
     fi
   done < <(extension_objects "$build")
-  echo "$build: SSE code confined to the vector ROMix and the SHA-extension compression"
+  echo "$build: SSE code confined to the vector ROMix, the SHA-extension compression and the
+    clearing of the vector registers"
 }
 check_sse2_confined "$BUILD"
 check_sse2_confined "$DEBUG_BUILD"

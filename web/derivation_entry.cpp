@@ -66,7 +66,7 @@ EMSCRIPTEN_KEEPALIVE double vardhash_time_run() {
   return MillisecondsOf(ElapsedTicks(start));
 }
 
-// Null when the program's command line "vardhash PASSWORD [SALT] [Ni|Ns]"
+// Null when the program's command line "vardhash.exe PASSWORD [SALT] [Ni|Ns]"
 // carries the request (salt null or 32 bytes; at most one of iterations
 // and seconds other than 0; neither: the program's 5 seconds), else why
 // not, as a sentence.

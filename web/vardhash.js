@@ -213,9 +213,9 @@
   function checkRequest(options) {
     if (options === null || typeof options !== 'object')
       throw new TypeError('derive takes one object: {password, salt, iterations, seconds}');
-    let password = options.password === undefined ? '' : options.password;
-    if (typeof password === 'string') password = new TextEncoder().encode(password);
-    else if (!(password instanceof Uint8Array))
+    const given = (value) => value !== undefined && value !== null;
+    const text = options.password === undefined ? '' : options.password;
+    if (typeof text !== 'string' && !(text instanceof Uint8Array))
       throw new TypeError('password must be a string or a Uint8Array');
 
     let salt = options.salt === undefined || options.salt === null ? null : options.salt;
@@ -224,7 +224,6 @@
     if (salt !== null && salt.length !== SaltBytes)
       throw new RangeError('salt must be 32 bytes, not ' + salt.length);
 
-    const given = (value) => value !== undefined && value !== null;
     if (given(options.iterations) && given(options.seconds))
       throw new RangeError('give iterations or seconds, not both');
     const iterations = given(options.iterations) ? checkCount('iterations', options.iterations) : 0;
@@ -232,12 +231,22 @@
     if (options.onProgress !== undefined && typeof options.onProgress !== 'function')
       throw new TypeError('onProgress must be a function');
     checkForm(options.engine);
+    // The request's own copy of the password, taken now: the caller may
+    // change or zero its array once the call has returned.
+    const password = typeof text === 'string' ? new TextEncoder().encode(text) : new Uint8Array(text);
     return {password, salt, iterations, seconds};
   }
 
+  // Zeroes the request's copy of the password. The module has copied it
+  // into its own memory by then, or is not to see it at all.
+  function forget(request) {
+    request.password.fill(0);
+  }
+
   // Calls entry(password, length, salt, iterations, seconds) of the module
-  // with the request in its memory, wiped and freed again after the call;
-  // resolves to the refusal the entry returns, or null.
+  // with the request in its memory, wiped and freed again after the call,
+  // and the request's copy of the password zeroed; returns the refusal the
+  // entry returns, or null.
   function withRequest(module, request, entry) {
     const place = (bytes) => {
       const at = module._malloc(Math.max(bytes.length, 1));
@@ -257,6 +266,7 @@
     } finally {
       wipeAndFree(password, request.password.length);
       if (salt) wipeAndFree(salt, SaltBytes);
+      forget(request);
     }
   }
 
@@ -267,8 +277,12 @@
     } catch (e) {
       return e.message;
     }
-    const engine = await loadEngine(options.engine);
-    return withRequest(engine.module, request, engine.module._vardhash_check);
+    try {
+      const engine = await loadEngine(options.engine);
+      return withRequest(engine.module, request, engine.module._vardhash_check);
+    } finally {
+      forget(request);
+    }
   }
 
   // The result, from the derivation's own state and its report.
@@ -315,10 +329,14 @@
 
   async function derive(options) {
     const request = checkRequest(options);
-    const engine = await loadEngine(options.engine);
-    const run = engine.idle.then(() => runDerivation(engine, request, options.onProgress));
-    engine.idle = run.catch(() => {});
-    return run;
+    try {
+      const engine = await loadEngine(options.engine);
+      const run = engine.idle.then(() => runDerivation(engine, request, options.onProgress));
+      engine.idle = run.catch(() => {});
+      return await run;
+    } finally {
+      forget(request);
+    }
   }
 
   return {

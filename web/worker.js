@@ -24,6 +24,17 @@ const requestOf = (message) => ({
   engine,
 });
 
+// Calls Vardhash's check or derive with the message's request. The call
+// copies the password at once; the message's copy is zeroed then, so that
+// only the module holds it while the call goes on.
+function withRequest(call, message, extra) {
+  try {
+    return call({...requestOf(message), ...extra});
+  } finally {
+    if (message.password instanceof Uint8Array) message.password.fill(0);
+  }
+}
+
 const handlers = {
   async load(message) {
     engine = message.engine === undefined ? 'auto' : message.engine;
@@ -32,14 +43,13 @@ const handlers = {
   },
   async check(message) {
     try {
-      return {type: 'checked', id: message.id, problem: await Vardhash.check(requestOf(message))};
+      return {type: 'checked', id: message.id, problem: await withRequest(Vardhash.check, message)};
     } catch (e) {
       return {type: 'checked', id: message.id, problem: e.message};
     }
   },
   async derive(message) {
-    const result = await Vardhash.derive({
-      ...requestOf(message),
+    const result = await withRequest(Vardhash.derive, message, {
       onProgress: (progress) => self.postMessage({type: 'progress', ...progress}),
     });
     return {type: 'result', result};

@@ -185,9 +185,11 @@ describe('the interface', () => {
   });
 });
 
-// What the program's own command line could carry: "vardhash PASSWORD
+// What the program's own command line could carry: "vardhash.exe PASSWORD
 // [SALT] [Ni | Ns]" as its POSIX layer joins the arguments, at most 300
-// bytes, read back by its parser as the very request.
+// bytes, read back by its parser as the very request. The Windows
+// program's name is the one measured: a line that the Windows program
+// started as "vardhash.exe" refuses is refused.
 describe('only what the program could be asked', () => {
   const salt = bytes(SaltHex);
   const refused = [
@@ -199,10 +201,13 @@ describe('only what the program could be asked', () => {
     [{password: 'f'.repeat(64), iterations: 1}, 'the program reads this password as a salt: 64 hexadecimal digits'],
     [{password: '7'.repeat(64), salt, iterations: 1}, 'the program reads this password as a salt: 64 hexadecimal digits'],
     // The line: at most 300 bytes, program name, salt and count included
-    // ("vardhash", a space, the password, a space, the salt, a space, "1i").
-    [{password: 'x'.repeat(400)}, 'a command line holds at most 300 bytes: this password makes it 409'],
-    [{password: 'x'.repeat(289), iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
-    [{password: 'x'.repeat(224), salt, iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
+    // ("vardhash.exe", a space, the password, a space, the salt, a space,
+    // "1i"), and a password's quotes.
+    [{password: 'x'.repeat(400)}, 'a command line holds at most 300 bytes: this password makes it 413'],
+    [{password: 'x'.repeat(285), iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
+    [{password: 'x'.repeat(220), salt, iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
+    [{password: 'x'.repeat(141) + ' ' + 'x'.repeat(141), iterations: 1},
+     'a command line holds at most 300 bytes: this password makes it 301'],
     [{password: 'a b', seconds: 4294967295}, null],
     // Quoting: a space needs quotes, a quote of each kind leaves none.
     [{password: 'say "hi" \'x\'', iterations: 1}, 'a password with a space and both kinds of quote cannot be written on a command line'],
@@ -223,16 +228,17 @@ describe('only what the program could be asked', () => {
       {password: '5 s', iterations: 1}, {password: '', seconds: 1}, {password: '""', iterations: 1},
       {password: '\'', iterations: 1}, {password: 'say "hi"', iterations: 1},
       {password: 'it\'s"x"', iterations: 1}, {password: 'a\tb', iterations: 1},
-      {password: 'f'.repeat(63), iterations: 1}, {password: 'x'.repeat(288), iterations: 1},
-      {password: 'x'.repeat(223), salt, iterations: 1},
-      {password: 'x'.repeat(279), iterations: 4294967295},
+      {password: 'f'.repeat(63), iterations: 1}, {password: 'x'.repeat(284), iterations: 1},
+      {password: 'x'.repeat(219), salt, iterations: 1},
+      {password: 'x'.repeat(275), iterations: 4294967295},
+      {password: 'x'.repeat(141) + ' ' + 'x'.repeat(140), iterations: 1},
     ];
     for (const options of taken) assert.equal(await Vardhash.check(options), null, JSON.stringify(options));
   });
 
   it('takes the longest password that fits the line, and echoes it', async () => {
-    const result = await Vardhash.derive({password: 'x'.repeat(288), iterations: 1});
-    assert.match(result.report, /^\r\n  Password: x{288}\r\n/);
+    const result = await Vardhash.derive({password: 'x'.repeat(284), iterations: 1});
+    assert.match(result.report, /^\r\n  Password: x{284}\r\n/);
   });
 
   it('returns the key and the run count of the derivation, not of the report\'s text', async () => {

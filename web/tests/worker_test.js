@@ -1,13 +1,16 @@
 // The page as one file and its worker, in headless Chromium: vardhash.html
 // alone in a folder, opened from file://, loads and derives under its own
-// Content-Security-Policy; the worker speaks the page's messages (load with
-// the timing of both engines, check, derive with progress, a check answered
-// between runs); and a cancelled derivation stops using the processor
-// within half a second.
+// Content-Security-Policy, which allows its inline elements by hash and
+// nothing else (no file beside it); the worker speaks the page's messages
+// (load with the timing of both engines, check, derive with progress, a
+// check answered between runs); the page's Cancel stops the derivation's
+// use of the processor within half a second; and the arrays that carried
+// the password, in the page and in its worker, are zeroed after use.
 //
 //   node --test web/tests/worker_test.js   (VARDHASH_WEB_DIR: the built web folder)
 'use strict';
 const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -82,6 +85,27 @@ async function nextMessage(page, type, after = 0) {
   return page.evaluate((t, n) => window.testMessages.slice(n).find((m) => m.type === t), type, after);
 }
 
+// Sets fields as a user would change them (as page_test.js does).
+function setFields(change) {
+  for (const [name, value] of Object.entries(change)) {
+    if (name === 'mode') {
+      document.getElementById(`mode-${value}`).click();
+    } else {
+      const input = document.getElementById(name);
+      input.value = value;
+      input.dispatchEvent(new Event('input', {bubbles: true}));
+    }
+  }
+}
+
+// The page's policy: directive name to its sources.
+function policyOf(html) {
+  const content = /<meta http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(html);
+  assert.ok(content, 'the page has a Content-Security-Policy');
+  return Object.fromEntries(content[1].split(';').map((d) => d.trim()).filter((d) => d !== '')
+                                      .map((d) => d.split(/\s+/)).map(([name, ...sources]) => [name, sources]));
+}
+
 const post = (page, message) => page.evaluate((m) => {
   if (m.password !== undefined) m.password = new TextEncoder().encode(m.password);
   window.testWorker.postMessage(m);
@@ -121,6 +145,44 @@ describe('vardhash.html alone, from file://', () => {
                      [pathToFileURL(path.join(folder, 'vardhash.html')).href]);
   });
 
+  it('allows its inline elements by hash, and no file beside it', async () => {
+    const html = fs.readFileSync(path.join(folder, 'vardhash.html'), 'utf8');
+    const policy = policyOf(html);
+    const hashes = {script: [], style: []};
+    for (const [, kind, text] of html.matchAll(/<(script|style)>([^]*?)<\/\1>/g))
+      hashes[kind].push(`'sha256-${crypto.createHash('sha256').update(text).digest('base64')}'`);
+    assert.deepEqual(policy['script-src'], [...hashes.script, "'wasm-unsafe-eval'"]);
+    assert.deepEqual(policy['style-src'], hashes.style);
+    // Every other directive as index.html has it.
+    const original = policyOf(fs.readFileSync(path.join(webDir, 'index.html'), 'utf8'));
+    for (const [name, sources] of Object.entries(original))
+      if (!['script-src', 'style-src'].includes(name)) assert.deepEqual(policy[name], sources, name);
+
+    // A script and a stylesheet put beside the page are refused.
+    fs.writeFileSync(path.join(folder, 'probe.js'), 'window.probeRan = true;\n');
+    fs.writeFileSync(path.join(folder, 'probe.css'), 'html { --probe: applied; }\n');
+    const probe = await page.evaluate(async () => {
+      const loaded = (element) => new Promise((resolve) => {
+        element.onload = () => resolve('loaded');
+        element.onerror = () => resolve('refused');
+        document.head.append(element);
+      });
+      const script = document.createElement('script');
+      script.src = 'probe.js';
+      const style = document.createElement('link');
+      style.rel = 'stylesheet';
+      style.href = 'probe.css';
+      const results = {script: await loaded(script), style: await loaded(style)};
+      results.scriptRan = Boolean(window.probeRan);
+      results.styleApplied = getComputedStyle(document.documentElement).getPropertyValue('--probe') !== '';
+      script.remove();
+      style.remove();
+      return results;
+    });
+    assert.deepEqual(probe, {script: 'refused', style: 'refused', scriptRan: false, styleApplied: false});
+    problems.length = 0;  // the refusals, reported as policy violations
+  });
+
   it('has a worker that times both engines, checks and derives', async () => {
     await page.evaluate(startTestWorker);
     await post(page, {type: 'load', engine: 'auto'});
@@ -131,7 +193,7 @@ describe('vardhash.html alone, from file://', () => {
 
     const checks = [
       {password: '5s', iterations: 1, problem: /as a duration/},
-      {password: 'x'.repeat(400), problem: /at most 300 bytes: this password makes it 409$/},
+      {password: 'x'.repeat(400), problem: /at most 300 bytes: this password makes it 413$/},
       {password: 'a b"\'', seconds: 2, problem: /space and both kinds of quote/},
       {password: 'hunter2', iterations: 2, problem: null},
     ];
@@ -156,40 +218,132 @@ describe('vardhash.html alone, from file://', () => {
   });
 
   it('answers a check between the runs of a derivation', async () => {
-    const before = await page.evaluate(() => window.testMessages.length);
-    await post(page, {type: 'derive', password: 'p', salt: null, iterations: 4});
-    await nextMessage(page, 'progress', before);
-    await post(page, {type: 'check', id: 'during', password: '7i', salt: null, iterations: 1});
-    await nextMessage(page, 'result', before);
-    const order = await page.evaluate((n) => window.testMessages.slice(n).map((m) => m.type), before);
-    const checked = order.indexOf('checked');
-    assert.ok(checked > 0 && checked < order.indexOf('result'), order.join(' '));
-  });
-
-  it('stops using the processor within 0.5 s of the end of a running worker', async () => {
-    const renderers = renderersOf(chromium.browser.process().pid);
-    assert.ok(renderers.length > 0, 'no renderer process found');
+    // A derivation that cannot end while the test runs: the check's answer
+    // must come between its runs, and a run must follow the answer.
     const before = await page.evaluate(() => window.testMessages.length);
     await post(page, {type: 'derive', password: 'p', salt: null, iterations: 1000000});
+    await nextMessage(page, 'progress', before);
+    await post(page, {type: 'check', id: 'during', password: '7i', salt: null, iterations: 1});
+    const checked = await nextMessage(page, 'checked', before);
+    assert.match(checked.problem, /as an iteration count/);
+    const at = await page.evaluate((n) => window.testMessages.length, before);
+    await nextMessage(page, 'progress', at);
+    const order = await page.evaluate((n) => window.testMessages.slice(n).map((m) => m.type), before);
+    assert.ok(!order.includes('result'), order.join(' '));
+    await page.evaluate(() => window.testWorker.terminate());
+  });
+
+  it('stops using the processor within 0.5 s of Cancel', async () => {
+    const renderers = renderersOf(chromium.browser.process().pid);
+    assert.ok(renderers.length > 0, 'no renderer process found');
+    await page.evaluate(setFields, {password: 'p', mode: 'seconds', seconds: '600'});
+    await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
+    await page.click('#derive');
     // Running: a few runs in, and using the processor.
-    await page.waitForFunction(
-        (n) => window.testMessages.slice(n).filter((m) => m.type === 'progress').length >= 3,
-        {timeout: 60000}, before);
+    await page.waitForFunction(() => /seconds, ([3-9]|[1-9][0-9,]+) runs\./.test(
+        document.getElementById('progress-text').textContent), {timeout: 60000});
     const busy0 = cpuSeconds(renderers);
     await sleep(1000);
     const busy = cpuSeconds(renderers) - busy0;
 
-    await page.evaluate(() => window.testWorker.terminate());
+    await page.click('#cancel');
     const stopped = cpuSeconds(renderers);
+    // The fresh worker of the page loads its engine meanwhile.
+    await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
     await sleep(500);
     const settle = cpuSeconds(renderers);
     await sleep(1000);
     const idle = cpuSeconds(renderers) - settle;
     console.log(`renderer processor time: ${busy.toFixed(2)} s in 1 s while running, ` +
-                `${(settle - stopped).toFixed(2)} s in the 0.5 s after the end, ` +
+                `${(settle - stopped).toFixed(2)} s from Cancel to 0.5 s after the page was ready again, ` +
                 `${idle.toFixed(2)} s in the 1 s after that`);
     // A shared machine may give the worker little of a core, but some.
     assert.ok(busy >= 0.1, `the derivation was not running (${busy} s)`);
-    assert.ok(idle < 0.15, `the ended worker still ran: ${idle} s of processor time in 1 s`);
+    assert.ok(idle < 0.15, `the cancelled derivation still ran: ${idle} s of processor time in 1 s`);
+  });
+});
+
+// The arrays that carried the password: the page's (encoded from the field,
+// posted to the worker) and the worker's (the messages' arrays, and any it
+// encoded), each seen as it is made, must all be zero after a check and a
+// derivation. The page's own copy of the worker's code is given a prologue
+// that records them and answers {type: 'inspect'}.
+describe('the arrays that carried the password', () => {
+  const Password = 'Zq8!vR3@wX';
+
+  function recordArrays() {
+    window.recorded = [];
+    const encode = TextEncoder.prototype.encode;
+    TextEncoder.prototype.encode = function (text) {
+      const bytes = encode.call(this, text);
+      window.recorded.push({text, bytes});
+      return bytes;
+    };
+    window.pageWorkers = [];
+    const Original = window.Worker;
+    window.Worker = function (url) {
+      const worker = new Original(url);
+      window.pageWorkers.push(worker);
+      return worker;
+    };
+    // The worker's code, as vardhash.html defines it, with the prologue first.
+    let source;
+    Object.defineProperty(window, 'VardhashWorkerSource', {
+      configurable: true,
+      get: () => source,
+      set: (text) => { source = `(${workerPrologue})();\n${text}`; },
+    });
+  }
+
+  // In the worker, before its own code.
+  function workerPrologue() {
+    const recorded = [];
+    const encode = TextEncoder.prototype.encode;
+    TextEncoder.prototype.encode = function (text) {
+      const bytes = encode.call(this, text);
+      recorded.push({text, bytes});
+      return bytes;
+    };
+    self.addEventListener('message', (event) => {
+      const message = event.data;
+      if (message && message.password instanceof Uint8Array)
+        recorded.push({text: 'a message\'s password', bytes: message.password});
+      if (message && message.type === 'inspect')
+        self.postMessage({type: 'inspected', arrays: recorded.map((r) => ({text: r.text, bytes: Array.from(r.bytes)}))});
+    });
+  }
+
+  it('are zeroed in the page and in its worker', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vardhash-arrays-'));
+    fs.copyFileSync(path.join(webDir, 'vardhash.html'), path.join(folder, 'vardhash.html'));
+    const chromium = await launchChromium();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.evaluateOnNewDocument(`(${recordArrays})(); var workerPrologue = ${workerPrologue};`);
+      await page.goto(pathToFileURL(path.join(folder, 'vardhash.html')).href);
+      await page.waitForSelector('html[data-ready]', {timeout: 30000});
+      await page.evaluate(setFields, {password: Password, mode: 'iterations', iterations: '1'});
+      await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
+      await page.click('#derive');
+      await page.waitForFunction(() => !document.getElementById('result').hidden, {timeout: 60000});
+
+      const inPage = await page.evaluate((text) => window.recorded.filter((r) => r.text === text)
+                                              .map((r) => Array.from(r.bytes)), Password);
+      const inWorker = await page.evaluate(() => new Promise((resolve) => {
+        const worker = window.pageWorkers.at(-1);
+        worker.addEventListener('message', (event) => {
+          if (event.data.type === 'inspected') resolve(event.data.arrays);
+        });
+        worker.postMessage({type: 'inspect'});
+      }));
+      const passwords = inWorker.filter((r) => r.text === Password || r.text === 'a message\'s password');
+      assert.ok(inPage.length >= 2, `the page encoded the password ${inPage.length} times`);
+      assert.ok(passwords.length >= 2, `the worker got the password ${passwords.length} times`);
+      for (const bytes of inPage) assert.ok(bytes.every((b) => b === 0), `in the page: ${bytes}`);
+      for (const {text, bytes} of passwords) assert.ok(bytes.every((b) => b === 0), `in the worker, ${text}: ${bytes}`);
+    } finally {
+      await chromium.close();
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
   });
 });

@@ -276,15 +276,16 @@
     worker.postMessage({type: 'load', engine: chosenEngine});
   }
 
+  // The engine, and what the choice measured: a run's ROMix, at its least.
   function engineText(message) {
     const names = {simd: 'WebAssembly SIMD', portable: 'portable WebAssembly'};
-    const times = message.times;
+    const {simd, portable} = message.times;
     let text = `Engine: ${names[message.engine] || message.engine}, self-test passed.`;
-    if (times) {
+    if (simd !== null && portable !== null) {
       const ms = (t) => `${Math.round(t)} ms`;
-      text += ' One run took ' + (times.simd === null || times.simd === undefined ?
-        `${ms(times.portable)} (this browser has no WebAssembly SIMD).` :
-        `${ms(times.simd)} with SIMD and ${ms(times.portable)} portable.`);
+      text += ` Timed at ${ms(simd)} a run with SIMD and ${ms(portable)} portable.`;
+    } else if (!message.simd) {
+      text += ' This browser has no WebAssembly SIMD.';
     }
     return text;
   }

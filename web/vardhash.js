@@ -23,11 +23,13 @@
 //                    reject with
 //   loadEngine(form) loads an engine form and runs the program's start-up
 //                    self-test in it; "auto" loads both forms (SIMD only
-//                    where this WebAssembly engine validates it), times a
-//                    run of each, keeps the faster and self-tests that one.
-//                    Resolves to the form.
-//   engineTimes()    {simd, portable}: the milliseconds of that one run as
-//                    timed by "auto" (null for a form not timed)
+//                    where this WebAssembly engine validates it), times
+//                    each by turns until one is clearly the faster, keeps
+//                    that one and self-tests it. Resolves to the form.
+//   engineTimes()    {simd, portable}: the milliseconds of a run's ROMix as
+//                    "auto" timed each form, the least of its timings (null
+//                    for a form not timed; "auto" times none where only
+//                    one form loads)
 //
 // Derivations run one after another; each takes one call into the module
 // a run and returns to the event loop between runs, so that the page's
@@ -154,19 +156,60 @@
     return engine;
   }
 
-  // The "auto" choice: each form that validates runs twice, the forms
-  // taking turns, and each keeps its shorter time: the first run of a form
-  // also pays for its code's optimisation and its memory's growth. The
-  // faster form is kept, and self-tested before its first derivation.
+  // The "auto" choice. The forms take turns at a short timing of their
+  // ROMix (TimingMs of calls over a small table, the least call given as a
+  // run's time: see web/engine_timing.cpp), and each keeps its least time
+  // so far. The first round warms the forms up (their code is optimised
+  // while it runs, and their memory first touched) and decides nothing.
+  // After that, the choice is made once the same form has been clearly
+  // ahead (by ClearMargin) after two rounds in a row, and the last round
+  // lowered no form's least by more than Settled (a form still speeding
+  // up is still being optimised): so no one slow timing, whether from
+  // other work on the machine or from a form's optimisation, makes it.
+  // Without a clear leader, after MaxRounds the least times decide. The
+  // form kept is self-tested before its first derivation.
+  const TimingMs = 8;
+  const ClearMargin = 1.15;
+  const Settled = 1.1;
+  const MaxRounds = 8;
   let times = {simd: null, portable: null};
   let autoChoice = null;
 
-  function timeRun(engine) {
+  function timeRomix(engine) {
     try {
-      return engine.module._vardhash_time_run();
+      return engine.module._vardhash_time_romix(TimingMs);
     } catch (caught) {
       throw moduleError(engine, caught);
     }
+  }
+
+  // The forms by their least times, the fastest first.
+  const byTime = (least) => Object.keys(least).sort((a, b) => least[a] - least[b]);
+
+  // The fastest form, when it is clearly ahead of the next.
+  function clearLeader(least) {
+    const [first, second] = byTime(least);
+    return least[second] >= least[first] * ClearMargin ? first : null;
+  }
+
+  // Times two or more engines by turns; returns the least time of each form.
+  function timeByTurns(candidates) {
+    const least = {};
+    let leaderBefore = null;
+    for (let round = 1; round <= MaxRounds; ++round) {
+      let settled = true;
+      for (const engine of candidates) {
+        const time = timeRomix(engine);
+        const before = least[engine.form] ?? Infinity;
+        if (time * Settled < before) settled = false;
+        least[engine.form] = Math.min(before, time);
+      }
+      if (round === 1) continue;
+      const leader = clearLeader(least);
+      if (settled && leader !== null && leader === leaderBefore) break;
+      leaderBefore = leader;
+    }
+    return least;
   }
 
   function chooseForm() {
@@ -178,14 +221,10 @@
         const loads = await Promise.allSettled(forms.map(instantiate));
         const candidates = loads.filter((l) => l.status === 'fulfilled').map((l) => l.value);
         if (candidates.length === 0) throw loads[0].reason;
-        const timed = {simd: null, portable: null};
-        for (let round = 0; round < 2; ++round) {
-          for (const engine of candidates)
-            timed[engine.form] = Math.min(timed[engine.form] ?? Infinity, timeRun(engine));
-        }
-        times = timed;
-        const faster = timed.simd !== null && (timed.portable === null || timed.simd < timed.portable)
-                           ? 'simd' : 'portable';
+        // One form alone is not timed.
+        const least = candidates.length > 1 ? timeByTurns(candidates) : {};
+        times = {simd: least.simd ?? null, portable: least.portable ?? null};
+        const faster = candidates.length > 1 ? byTime(least)[0] : candidates[0].form;
         // The slower form's memory goes; asking for it by name loads it anew.
         for (const form of Forms) if (form !== faster) delete engines[form];
         return loadForm(faster);

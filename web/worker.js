@@ -5,7 +5,8 @@
 // and the page cancels by ending the worker, which then stops within the
 // run under way. The page starts a fresh worker for the next derivation.
 //
-//   {type: 'load', engine}             -> {type: 'ready', engine, times: {simd, portable}}
+//   {type: 'load', engine}             -> {type: 'ready', engine, times: {simd, portable}, simd}
+//                                         (simd: whether this browser runs WebAssembly SIMD)
 //   {type: 'check', id, password, salt, iterations, seconds}
 //                                      -> {type: 'checked', id, problem: text or null}
 //   {type: 'derive', password, salt, iterations, seconds}
@@ -39,7 +40,7 @@ const handlers = {
   async load(message) {
     engine = message.engine === undefined ? 'auto' : message.engine;
     const form = await Vardhash.loadEngine(engine);
-    return {type: 'ready', engine: form, times: Vardhash.engineTimes()};
+    return {type: 'ready', engine: form, times: Vardhash.engineTimes(), simd: Vardhash.simdSupported()};
   },
   async check(message) {
     try {

@@ -380,7 +380,7 @@ async function checkCancel(page) {
     window.Worker = window.Worker.original;
     return window.newWorkerMessages.filter((m) => m.type === 'ready');
   });
-  assert.deepEqual(ready, [{type: 'ready', engine, times: {simd: null, portable: null}}],
+  assert.deepEqual(ready, [{type: 'ready', engine, times: {simd: null, portable: null}, simd: true}],
                    'the worker started after Cancel loads the chosen engine, untimed');
 }
 

@@ -17,6 +17,7 @@ const path = require('node:path');
 const {after, before, describe, it} = require('node:test');
 const {pathToFileURL} = require('node:url');
 const {launchChromium} = require('./chromium.js');
+const {processesWith, processorMsBetween, threadTimes} = require('./processor_time.js');
 
 const webDir = process.env.VARDHASH_WEB_DIR ||
                path.join(__dirname, '..', '..', 'build', 'wasm', 'web', 'web');
@@ -24,47 +25,9 @@ const HunterKey = '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad560
 const hex = (b) => Buffer.from(b).toString('hex');
 const sleep = (ms) => new Promise((go) => setTimeout(go, ms));
 
-// --- The processor time of Chromium's renderers, from /proc -----------------
-
-const ClockTicks = 100;  // USER_HZ: the unit of utime and stime on Linux
-
-function childrenOf(pid) {
-  const children = [];
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (parent === pid) children.push(Number(entry));
-    } catch (e) {
-      // The process ended while the folder was read.
-    }
-  }
-  return children;
-}
-
-// Every renderer process under the browser's process.
-function renderersOf(browserPid) {
-  const found = [];
-  const walk = (pid) => {
-    for (const child of childrenOf(pid)) {
-      const cmdline = fs.readFileSync(`/proc/${child}/cmdline`, 'utf8');
-      if (cmdline.includes('--type=renderer')) found.push(child);
-      walk(child);
-    }
-  };
-  walk(browserPid);
-  return found;
-}
-
-// Seconds of processor time (user and system) the processes have used.
-function cpuSeconds(pids) {
-  let ticks = 0;
-  for (const pid of pids) {
-    const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-    ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
-  }
-  return ticks / ClockTicks;
+// Seconds of processor time the renderer processes of the browser have used.
+function rendererSeconds(browserPid) {
+  return processorMsBetween(new Map(), threadTimes(processesWith(browserPid, '--type=renderer'))) / 1000;
 }
 
 // --- In the page: a worker of the test's own, from the page's worker code ---
@@ -234,26 +197,27 @@ describe('vardhash.html alone, from file://', () => {
   });
 
   it('stops using the processor within 0.5 s of Cancel', async () => {
-    const renderers = renderersOf(chromium.browser.process().pid);
-    assert.ok(renderers.length > 0, 'no renderer process found');
+    const browserPid = chromium.browser.process().pid;
+    const cpuSeconds = () => rendererSeconds(browserPid);
+    assert.ok(cpuSeconds() > 0, 'no renderer process found');
     await page.evaluate(setFields, {password: 'p', mode: 'seconds', seconds: '600'});
     await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
     await page.click('#derive');
     // Running: a few runs in, and using the processor.
     await page.waitForFunction(() => /seconds, ([3-9]|[1-9][0-9,]+) runs\./.test(
         document.getElementById('progress-text').textContent), {timeout: 60000});
-    const busy0 = cpuSeconds(renderers);
+    const busy0 = cpuSeconds();
     await sleep(1000);
-    const busy = cpuSeconds(renderers) - busy0;
+    const busy = cpuSeconds() - busy0;
 
     await page.click('#cancel');
-    const stopped = cpuSeconds(renderers);
+    const stopped = cpuSeconds();
     // The fresh worker of the page loads its engine meanwhile.
     await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
     await sleep(500);
-    const settle = cpuSeconds(renderers);
+    const settle = cpuSeconds();
     await sleep(1000);
-    const idle = cpuSeconds(renderers) - settle;
+    const idle = cpuSeconds() - settle;
     console.log(`renderer processor time: ${busy.toFixed(2)} s in 1 s while running, ` +
                 `${(settle - stopped).toFixed(2)} s from Cancel to 0.5 s after the page was ready again, ` +
                 `${idle.toFixed(2)} s in the 1 s after that`);

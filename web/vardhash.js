@@ -162,14 +162,15 @@
   // so far. The first round warms the forms up (their code is optimised
   // while it runs, and their memory first touched) and decides nothing.
   // After that, the choice is made once the same form has been clearly
-  // ahead (by ClearMargin) after two rounds in a row, and the last round
-  // lowered no form's least by more than Settled (a form still speeding
-  // up is still being optimised): so no one slow timing, whether from
-  // other work on the machine or from a form's optimisation, makes it.
-  // Without a clear leader, after MaxRounds the least times decide. The
-  // form kept is self-tested before its first derivation.
+  // ahead (by ClearMargin) after ClearRounds rounds in a row, and the last
+  // round lowered no form's least by more than Settled (a form still
+  // speeding up is still being optimised): so no one slow timing, whether
+  // from other work on the machine or from a form's optimisation, makes
+  // it. Without a clear leader, after MaxRounds the least times decide.
+  // The form kept is self-tested before its first derivation.
   const TimingMs = 8;
   const ClearMargin = 1.15;
+  const ClearRounds = 3;
   const Settled = 1.1;
   const MaxRounds = 8;
   let times = {simd: null, portable: null};
@@ -195,7 +196,8 @@
   // Times two or more engines by turns; returns the least time of each form.
   function timeByTurns(candidates) {
     const least = {};
-    let leaderBefore = null;
+    let leader = null;
+    let leaderRounds = 0;
     for (let round = 1; round <= MaxRounds; ++round) {
       let settled = true;
       for (const engine of candidates) {
@@ -205,9 +207,10 @@
         least[engine.form] = Math.min(before, time);
       }
       if (round === 1) continue;
-      const leader = clearLeader(least);
-      if (settled && leader !== null && leader === leaderBefore) break;
-      leaderBefore = leader;
+      const ahead = clearLeader(least);
+      leaderRounds = ahead !== null && ahead === leader ? leaderRounds + 1 : 1;
+      leader = ahead;
+      if (settled && leader !== null && leaderRounds >= ClearRounds) break;
     }
     return least;
   }

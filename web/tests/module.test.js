@@ -181,19 +181,21 @@ describe('the interface', () => {
 
   // The choice by turns, on timings given: each form's timings in turn (its
   // last one repeated), the form chosen and the rounds it takes. A first
-  // round only warms up; a form clearly ahead (15%) after two rounds in a
+  // round only warms up; a form clearly ahead (15%) after three rounds in a
   // row, with no form still speeding up, is chosen; else the least after 8.
   const Choices = [
-    ['each form as fast each time', {simd: [40], portable: [20]}, 'portable', 3],
-    ['the faster form\'s first timing slow', {simd: [40], portable: [200, 20]}, 'portable', 3],
-    ['the faster form\'s first timing slow, SIMD the faster', {simd: [300, 20], portable: [40]}, 'simd', 3],
+    ['each form as fast each time', {simd: [40], portable: [20]}, 'portable', 4],
+    ['the faster form\'s first timing slow', {simd: [40], portable: [200, 20]}, 'portable', 4],
+    ['the faster form\'s first timing slow, SIMD the faster', {simd: [300, 20], portable: [40]}, 'simd', 4],
     ['a slow timing of the faster form after both warmed up', {simd: [40], portable: [20, 20, 100, 20]},
-     'portable', 3],
-    ['the faster form slow in its first two timings, the other in its first',
-     {simd: [100, 40], portable: [200, 60, 20]}, 'portable', 4],
-    ['a form still speeding up', {simd: [40], portable: [200, 30, 26, 20]}, 'portable', 5],
-    ['the faster form slow in its first two timings, alike', {simd: [40], portable: [50, 48, 20]},
      'portable', 4],
+    ['the faster form slow in its first two timings, the other in its first',
+     {simd: [100, 40], portable: [200, 60, 20]}, 'portable', 5],
+    ['the faster form slow in its first two timings, alike', {simd: [40], portable: [50, 48, 20]},
+     'portable', 5],
+    ['the faster form slow in its first three timings', {simd: [40], portable: [50, 48, 47, 20]},
+     'portable', 6],
+    ['a form still speeding up', {simd: [40], portable: [200, 30, 26, 20]}, 'portable', 5],
     ['two forms within 15%', {simd: [20], portable: [21]}, 'simd', 8],
   ];
   for (const [name, timings, chosen, rounds] of Choices) {

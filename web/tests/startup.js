@@ -35,7 +35,8 @@ async function oneLoad() {
     const page = await browser.newPage();
     const before = threadTimes(processTree(processId));
     await page.goto(pathToFileURL(path.join(webDir, pageFile)).href);
-    await page.waitForSelector('html[data-ready]', {timeout: 60000});
+    // Polled now and then, so that the waiting adds little to the page's work.
+    await page.waitForFunction(() => document.documentElement.dataset.ready, {timeout: 60000, polling: 200});
     const after = threadTimes(processTree(processId));
     const pageThreads = threadTimes(processesWith(processId, pageProcess[browserName]));
     const pageMs = processorMsBetween(before, new Map([...after].filter(([tid]) => pageThreads.has(tid))));

@@ -25,10 +25,10 @@ const HunterKey = '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad560
 const hex = (b) => Buffer.from(b).toString('hex');
 const sleep = (ms) => new Promise((go) => setTimeout(go, ms));
 
-// Seconds of processor time the renderer processes of the browser have used.
-function rendererSeconds(browserPid) {
-  return processorMsBetween(new Map(), threadTimes(processesWith(browserPid, '--type=renderer'))) / 1000;
-}
+// The processor time so far of the threads of the browser's renderer
+// processes, and the seconds of it between two such readings.
+const rendererTimes = (browserPid) => threadTimes(processesWith(browserPid, '--type=renderer'));
+const secondsBetween = (before, after) => processorMsBetween(before, after) / 1000;
 
 // --- In the page: a worker of the test's own, from the page's worker code ---
 
@@ -198,28 +198,28 @@ describe('vardhash.html alone, from file://', () => {
 
   it('stops using the processor within 0.5 s of Cancel', async () => {
     const browserPid = chromium.browser.process().pid;
-    const cpuSeconds = () => rendererSeconds(browserPid);
-    assert.ok(cpuSeconds() > 0, 'no renderer process found');
+    const now = () => rendererTimes(browserPid);
+    assert.ok(now().size > 0, 'no renderer process found');
     await page.evaluate(setFields, {password: 'p', mode: 'seconds', seconds: '600'});
     await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
     await page.click('#derive');
     // Running: a few runs in, and using the processor.
     await page.waitForFunction(() => /seconds, ([3-9]|[1-9][0-9,]+) runs\./.test(
         document.getElementById('progress-text').textContent), {timeout: 60000});
-    const busy0 = cpuSeconds();
+    const running = now();
     await sleep(1000);
-    const busy = cpuSeconds() - busy0;
+    const busy = secondsBetween(running, now());
 
     await page.click('#cancel');
-    const stopped = cpuSeconds();
+    const cancelled = now();
     // The fresh worker of the page loads its engine meanwhile.
     await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
     await sleep(500);
-    const settle = cpuSeconds();
+    const settled = now();
     await sleep(1000);
-    const idle = cpuSeconds() - settle;
+    const idle = secondsBetween(settled, now());
     console.log(`renderer processor time: ${busy.toFixed(2)} s in 1 s while running, ` +
-                `${(settle - stopped).toFixed(2)} s from Cancel to 0.5 s after the page was ready again, ` +
+                `${secondsBetween(cancelled, settled).toFixed(2)} s from Cancel to 0.5 s after the page was ready again, ` +
                 `${idle.toFixed(2)} s in the 1 s after that`);
     // A shared machine may give the worker little of a core, but some.
     assert.ok(busy >= 0.1, `the derivation was not running (${busy} s)`);

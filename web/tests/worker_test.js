@@ -182,15 +182,22 @@ describe('vardhash.html alone, from file://', () => {
 
   it('answers a check between the runs of a derivation', async () => {
     // A derivation that cannot end while the test runs: the check's answer
-    // must come between its runs, and a run must follow the answer.
+    // must come between its runs (within a few of them), and a run must
+    // follow the answer. Decided by the order of the messages alone.
     const before = await page.evaluate(() => window.testMessages.length);
     await post(page, {type: 'derive', password: 'p', salt: null, iterations: 1000000});
     await nextMessage(page, 'progress', before);
+    const asked = await page.evaluate(() => window.testMessages.length);
     await post(page, {type: 'check', id: 'during', password: '7i', salt: null, iterations: 1});
-    const checked = await nextMessage(page, 'checked', before);
-    assert.match(checked.problem, /as an iteration count/);
-    const at = await page.evaluate((n) => window.testMessages.length, before);
-    await nextMessage(page, 'progress', at);
+    await page.waitForFunction((n) => {
+      const since = window.testMessages.slice(n);
+      return since.some((m) => m.type === 'checked') || since.filter((m) => m.type === 'progress').length > 20;
+    }, {timeout: 60000}, asked);
+    const checked = await page.evaluate((n) => window.testMessages.slice(n).findIndex((m) => m.type === 'checked'),
+                                        asked);
+    assert.ok(checked >= 0, 'no answer within 20 runs');
+    assert.match((await nextMessage(page, 'checked', asked)).problem, /as an iteration count/);
+    await nextMessage(page, 'progress', asked + checked + 1);
     const order = await page.evaluate((n) => window.testMessages.slice(n).map((m) => m.type), before);
     assert.ok(!order.includes('result'), order.join(' '));
     await page.evaluate(() => window.testWorker.terminate());

@@ -255,7 +255,6 @@
   function checkRequest(options) {
     if (options === null || typeof options !== 'object')
       throw new TypeError('derive takes one object: {password, salt, iterations, seconds}');
-    const given = (value) => value !== undefined && value !== null;
     const text = options.password === undefined ? '' : options.password;
     if (typeof text !== 'string' && !(text instanceof Uint8Array))
       throw new TypeError('password must be a string or a Uint8Array');
@@ -266,6 +265,7 @@
     if (salt !== null && salt.length !== SaltBytes)
       throw new RangeError('salt must be 32 bytes, not ' + salt.length);
 
+    const given = (value) => value !== undefined && value !== null;
     if (given(options.iterations) && given(options.seconds))
       throw new RangeError('give iterations or seconds, not both');
     const iterations = given(options.iterations) ? checkCount('iterations', options.iterations) : 0;

@@ -28,6 +28,7 @@ const path = require('node:path');
 const {pathToFileURL} = require('node:url');
 const {syncScrypt} = require('scrypt-js');
 const {readKnownAnswers} = require('./known_answers.js');
+const {setFields} = require('./in_page.js');
 
 const webDir = path.resolve(process.argv[2]);
 const shotDir = path.resolve(process.argv[3]);
@@ -68,20 +69,6 @@ function twoRunCase() {
 }
 
 // --- In the page ---------------------------------------------------------------
-
-// Sets fields as a user would change them: a value and its input event,
-// or a click on a mode's radio button.
-function setFields(change) {
-  for (const [name, value] of Object.entries(change)) {
-    if (name === 'mode') {
-      document.getElementById(`mode-${value}`).click();
-    } else {
-      const input = document.getElementById(name);
-      input.value = value;
-      input.dispatchEvent(new Event('input', {bubbles: true}));
-    }
-  }
-}
 
 function fieldStates() {
   const state = {};

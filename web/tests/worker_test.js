@@ -17,6 +17,7 @@ const path = require('node:path');
 const {after, before, describe, it} = require('node:test');
 const {pathToFileURL} = require('node:url');
 const {launchChromium} = require('./chromium.js');
+const {setFields} = require('./in_page.js');
 const {processesWith, processorMsBetween, threadTimes} = require('./processor_time.js');
 
 const webDir = process.env.VARDHASH_WEB_DIR ||
@@ -46,19 +47,6 @@ async function nextMessage(page, type, after = 0) {
   await page.waitForFunction((t, n) => window.testMessages.slice(n).some((m) => m.type === t),
                              {timeout: 60000}, type, after);
   return page.evaluate((t, n) => window.testMessages.slice(n).find((m) => m.type === t), type, after);
-}
-
-// Sets fields as a user would change them (as page_test.js does).
-function setFields(change) {
-  for (const [name, value] of Object.entries(change)) {
-    if (name === 'mode') {
-      document.getElementById(`mode-${value}`).click();
-    } else {
-      const input = document.getElementById(name);
-      input.value = value;
-      input.dispatchEvent(new Event('input', {bubbles: true}));
-    }
-  }
 }
 
 // The page's policy: directive name to its sources.

@@ -43,14 +43,13 @@ TextEncoder.prototype.encode = function (text) {
 
 const Vardhash = require(path.join(webDir, 'vardhash.js'));
 
-// A 6-byte password and a 280-byte one: printable, no space or quote,
-// nothing the program reads as a salt or a count, and no 16-byte piece of
-// the long one found twice in it.
+// A 6-byte password and a 280-byte one: printable, no space or quote, and
+// nothing the program reads as a salt or a count (a letter first). The
+// long one's characters, '(' to '}', come from SHA-256, so that no 16-byte
+// piece of it is found twice in it.
 const ShortPassword = 'k9$Vq2';
-const LongPassword = Array.from(crypto.createHash('sha512').update('vardhash').digest()
-                                      .toString('hex').repeat(3).slice(0, 280),
-                                (digit, i) => String.fromCharCode(0x28 + (parseInt(digit, 16) * 5 + i) % 86))
-                          .join('');
+const LongPassword = 'P' + Array.from({length: 279}, (_, i) =>
+    String.fromCharCode(0x28 + crypto.createHash('sha256').update(String(i)).digest()[0] % 86)).join('');
 
 // Each run's output, D1 .. Dn, from Node's scrypt.
 function runOutputs(password, runs) {

@@ -1,8 +1,8 @@
 // The module's entry points, called from web/vardhash.js: the start-up
-// self-test, the timing of one run, the reading of a request as the program's
-// command line, and the program's own derivation with its report, taken
-// one run a call so that JavaScript regains control between runs (to post
-// progress, to answer, and to be stopped at once by the page). The steps
+// self-test, the reading of a request as the program's command line, and
+// the program's own derivation with its report, taken one run a call so
+// that JavaScript regains control between runs (to post progress, to
+// answer, and to be stopped at once by the page). The steps
 // are those of derive/'s RunDerivationWith, so the report is the
 // program's, byte for byte; the key, the run count and the time come from
 // the derivation's own state, never from the report's text.
@@ -14,7 +14,6 @@
 #include "derive/self_test.h"
 #include "frontend/run_settings.h"
 #include "frontend/timer.h"
-#include "platform/platform.h"
 #include "scrypt/romix_selection_seam.h"
 #include "scrypt/scrypt.h"
 #include "scrypt/secure_zero.h"
@@ -56,17 +55,7 @@ EMSCRIPTEN_KEEPALIVE void vardhash_self_test() {
   RunSelfTest();
 }
 
-// Milliseconds of one run of the derivation (one scrypt at the program's
-// cost, almost all of it ROMix), for choosing the faster module.
-EMSCRIPTEN_KEEPALIVE double vardhash_time_run() {
-  const uint8_t nothing[1] = {0};
-  uint8_t out[DerivedKeyLength];
-  const uint64_t start = platform::CounterNow();
-  scrypt_derive(nothing, 0, nothing, 0, CostN, BlockSizeR, ParallelismP, out, DerivedKeyLength);
-  return MillisecondsOf(ElapsedTicks(start));
-}
-
-// Null when the program's command line "vardhash PASSWORD [SALT] [Ni|Ns]"
+// Null when the program's command line "vardhash.exe PASSWORD [SALT] [Ni|Ns]"
 // carries the request (salt null or 32 bytes; at most one of iterations
 // and seconds other than 0; neither: the program's 5 seconds), else why
 // not, as a sentence.

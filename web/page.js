@@ -23,6 +23,10 @@
   const AnnounceEveryMs = 5000;
 
   const encoder = new TextEncoder();
+  // The password's UTF-8 bytes, for one use: the caller zeroes the array
+  // after it (postMessage has copied it by then), so that no copy of the
+  // password stays in the page's arrays.
+  const passwordBytes = () => encoder.encode(passwordInput.value);
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(' ');
   const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
   const counted = (n, one, many) => `${grouped(n)} ${n === 1 ? one : many}`;
@@ -99,23 +103,23 @@
   // event, say) keeps the answer: Enter in a field then still submits.
   const passwordCheck = {id: 0, request: null, answered: false, problem: null};
 
-  function askPasswordCheck(password, salt, work) {
+  function askPasswordCheck(inputs) {
     // A worker still loading is asked once it is ready (handle: 'ready').
     if (!engineReady) return;
-    const request = {
-      password,
-      salt: salt.bytes,
-      iterations: work.mode === 'iterations' && !work.error ? work.value : undefined,
-      seconds: work.mode === 'seconds' && !work.error ? work.value : undefined,
-    };
-    const key = JSON.stringify([hex(password), salt.bytes && hex(salt.bytes), request.iterations,
-                                request.seconds]);
-    if (key === passwordCheck.request) return;
-    passwordCheck.request = key;
+    const {salt, work} = inputs;
+    const iterations = work.mode === 'iterations' && !work.error ? work.value : undefined;
+    const seconds = work.mode === 'seconds' && !work.error ? work.value : undefined;
+    const request = {password: inputs.password, salt: salt.bytes ? salt.text : null, iterations,
+                     seconds};
+    if (sameInputs(request, passwordCheck.request)) return;
+    passwordCheck.request = request;
     passwordCheck.id += 1;
     passwordCheck.answered = false;
     form.dataset.checking = 'true';
-    worker.postMessage({type: 'check', id: passwordCheck.id, ...request});
+    const password = passwordBytes();
+    worker.postMessage({type: 'check', id: passwordCheck.id, password, salt: salt.bytes,
+                        iterations, seconds});
+    password.fill(0);
   }
 
   function passwordChecked(message) {
@@ -132,12 +136,13 @@
   // appear once Show is pressed.
   function showPasswordState() {
     const text = passwordInput.value;
-    const bytes = encoder.encode(text);
     const hidden = passwordInput.type === 'password';
     let note = '';
     if (/[^\x00-\x7f]/.test(text)) {
+      const bytes = passwordBytes();
       note = `Not ASCII: taken as UTF-8, ${counted(bytes.length, 'byte', 'bytes')}` +
              (hidden ? '.' : `: ${hex(bytes)}`);
+      bytes.fill(0);
     }
     const problem = passwordCheck.answered && passwordCheck.problem ?
       sentence(passwordCheck.problem) : null;
@@ -153,24 +158,28 @@
   let focusDeriveWhenUsable = false;
   let reportInputs = null;
 
-  // The inputs of a run, as one text: a report is current while the
-  // inputs still give this text.
-  function inputsSignature(password, salt, work) {
-    return JSON.stringify([hex(password), salt.bytes ? salt.text : null, work.mode, work.value]);
+  // The inputs of a run: a report is current while the inputs are the
+  // same. The password is kept as the field's own text, not as a copy made
+  // for comparing.
+  function inputsOfRun(inputs) {
+    const {password, salt, work} = inputs;
+    return {password, salt: salt.bytes ? salt.text : null, mode: work.mode, value: work.value};
   }
+
+  const sameInputs = (a, b) => a !== null && b !== null &&
+      Object.keys(a).every((name) => a[name] === b[name]);
 
   function checkAll() {
     const salt = checkSalt();
     const work = checkWork();
-    const password = encoder.encode(passwordInput.value);
-    return {password, salt, work};
+    return {password: passwordInput.value, salt, work};
   }
 
   function fieldsChanged() {
     const inputs = checkAll();
-    askPasswordCheck(inputs.password, inputs.salt, inputs.work);
+    askPasswordCheck(inputs);
     showPasswordState();
-    markReport(inputsSignature(inputs.password, inputs.salt, inputs.work));
+    markReport(inputsOfRun(inputs));
     updateButtons();
   }
 
@@ -197,9 +206,9 @@
   // for the earlier ones, and cannot be copied as if it were current. The
   // note describes the report only while it applies (a screen reader reads
   // a description even from a hidden element).
-  function markReport(signature) {
+  function markReport(inputs) {
     if (reportInputs === null) return;
-    showReportCurrent(signature === reportInputs);
+    showReportCurrent(sameInputs(inputs, reportInputs));
   }
 
   function showReportCurrent(current) {
@@ -220,6 +229,7 @@
     passwordInput.type = show ? 'text' : 'password';
     showButton.setAttribute('aria-pressed', String(show));
     showPasswordState();
+    showReport();
   });
 
   // --- Progress ------------------------------------------------------------
@@ -266,15 +276,16 @@
     worker.postMessage({type: 'load', engine: chosenEngine});
   }
 
+  // The engine, and what the choice measured: a run's ROMix, at its least.
   function engineText(message) {
     const names = {simd: 'WebAssembly SIMD', portable: 'portable WebAssembly'};
-    const times = message.times;
+    const {simd, portable} = message.times;
     let text = `Engine: ${names[message.engine] || message.engine}, self-test passed.`;
-    if (times) {
+    if (simd !== null && portable !== null) {
       const ms = (t) => `${Math.round(t)} ms`;
-      text += ' One run took ' + (times.simd === null || times.simd === undefined ?
-        `${ms(times.portable)} (this browser has no WebAssembly SIMD).` :
-        `${ms(times.simd)} with SIMD and ${ms(times.portable)} portable.`);
+      text += ` Timed at ${ms(simd)} a run with SIMD and ${ms(portable)} portable.`;
+    } else if (!message.simd) {
+      text += ' This browser has no WebAssembly SIMD.';
     }
     return text;
   }
@@ -306,12 +317,29 @@
     }
   }
 
+  // The report as the page shows it: its password line masked while the
+  // password field is hidden, whole once it is shown. The report's second
+  // line is the password's ("  Password: ", then the password, or <null>
+  // for none), and a password from the field holds no line break. Copy
+  // takes the report as the program wrote it.
+  const PasswordLabel = '  Password: ';
+  function showReport() {
+    const report = $('report');
+    const text = report.dataset.report;
+    if (text === undefined) return;
+    const lines = text.split('\r\n');
+    const password = lines[1].slice(PasswordLabel.length);
+    if (passwordInput.type === 'password' && password !== '<null>')
+      lines[1] = PasswordLabel + '•'.repeat(Array.from(password).length);
+    report.textContent = lines.join('\n');
+  }
+
   function showResult(result) {
     running = false;
     const report = $('report');
-    report.textContent = result.report.replace(/\r\n/g, '\n');
     report.dataset.report = result.report;
-    reportInputs = request.signature;
+    showReport();
+    reportInputs = request.inputs;
     showReportCurrent(true);
     $('copy-note').textContent = '';
     $('result').hidden = false;
@@ -333,11 +361,11 @@
     event.preventDefault();
     const inputs = checkAll();
     if (!engineReady || running || !allValid()) return;
-    const {password, salt, work} = inputs;
+    const {salt, work} = inputs;
     request = {
       iterations: work.mode === 'iterations' ? work.value : undefined,
       seconds: work.mode === 'seconds' ? work.value : undefined,
-      signature: inputsSignature(password, salt, work),
+      inputs: inputsOfRun(inputs),
     };
     running = true;
     $('result').hidden = true;
@@ -347,8 +375,10 @@
     announce(progressText.textContent);
     updateButtons();
     cancelButton.focus();
+    const password = passwordBytes();
     worker.postMessage({type: 'derive', password, salt: salt.bytes,
                         iterations: request.iterations, seconds: request.seconds});
+    password.fill(0);
   });
 
   function cancel() {

@@ -23,11 +23,13 @@
 //                    reject with
 //   loadEngine(form) loads an engine form and runs the program's start-up
 //                    self-test in it; "auto" loads both forms (SIMD only
-//                    where this WebAssembly engine validates it), times a
-//                    run of each, keeps the faster and self-tests that one.
-//                    Resolves to the form.
-//   engineTimes()    {simd, portable}: the milliseconds of that one run as
-//                    timed by "auto" (null for a form not timed)
+//                    where this WebAssembly engine validates it), times
+//                    each by turns until one is clearly the faster, keeps
+//                    that one and self-tests it. Resolves to the form.
+//   engineTimes()    {simd, portable}: the milliseconds of a run's ROMix as
+//                    "auto" timed each form, the least of its timings (null
+//                    for a form not timed; "auto" times none where only
+//                    one form loads)
 //
 // Derivations run one after another; each takes one call into the module
 // a run and returns to the event loop between runs, so that the page's
@@ -154,19 +156,63 @@
     return engine;
   }
 
-  // The "auto" choice: each form that validates runs twice, the forms
-  // taking turns, and each keeps its shorter time: the first run of a form
-  // also pays for its code's optimisation and its memory's growth. The
-  // faster form is kept, and self-tested before its first derivation.
+  // The "auto" choice. The forms take turns at a short timing of their
+  // ROMix (TimingMs of calls over a small table, the least call given as a
+  // run's time: see web/engine_timing.cpp), and each keeps its least time
+  // so far. The first round warms the forms up (their code is optimised
+  // while it runs, and their memory first touched) and decides nothing.
+  // After that, the choice is made once the same form has been clearly
+  // ahead (by ClearMargin) after ClearRounds rounds in a row, and the last
+  // round lowered no form's least by more than Settled (a form still
+  // speeding up is still being optimised): so no one slow timing, whether
+  // from other work on the machine or from a form's optimisation, makes
+  // it. Without a clear leader, after MaxRounds the least times decide.
+  // The form kept is self-tested before its first derivation.
+  const TimingMs = 8;
+  const ClearMargin = 1.15;
+  const ClearRounds = 3;
+  const Settled = 1.1;
+  const MaxRounds = 8;
   let times = {simd: null, portable: null};
   let autoChoice = null;
 
-  function timeRun(engine) {
+  function timeRomix(engine) {
     try {
-      return engine.module._vardhash_time_run();
+      return engine.module._vardhash_time_romix(TimingMs);
     } catch (caught) {
       throw moduleError(engine, caught);
     }
+  }
+
+  // The forms by their least times, the fastest first.
+  const byTime = (least) => Object.keys(least).sort((a, b) => least[a] - least[b]);
+
+  // The fastest form, when it is clearly ahead of the next.
+  function clearLeader(least) {
+    const [first, second] = byTime(least);
+    return least[second] >= least[first] * ClearMargin ? first : null;
+  }
+
+  // Times two or more engines by turns; returns the least time of each form.
+  function timeByTurns(candidates) {
+    const least = {};
+    let leader = null;
+    let leaderRounds = 0;
+    for (let round = 1; round <= MaxRounds; ++round) {
+      let settled = true;
+      for (const engine of candidates) {
+        const time = timeRomix(engine);
+        const before = least[engine.form] ?? Infinity;
+        if (time * Settled < before) settled = false;
+        least[engine.form] = Math.min(before, time);
+      }
+      if (round === 1) continue;
+      const ahead = clearLeader(least);
+      leaderRounds = ahead !== null && ahead === leader ? leaderRounds + 1 : 1;
+      leader = ahead;
+      if (settled && leader !== null && leaderRounds >= ClearRounds) break;
+    }
+    return least;
   }
 
   function chooseForm() {
@@ -178,14 +224,10 @@
         const loads = await Promise.allSettled(forms.map(instantiate));
         const candidates = loads.filter((l) => l.status === 'fulfilled').map((l) => l.value);
         if (candidates.length === 0) throw loads[0].reason;
-        const timed = {simd: null, portable: null};
-        for (let round = 0; round < 2; ++round) {
-          for (const engine of candidates)
-            timed[engine.form] = Math.min(timed[engine.form] ?? Infinity, timeRun(engine));
-        }
-        times = timed;
-        const faster = timed.simd !== null && (timed.portable === null || timed.simd < timed.portable)
-                           ? 'simd' : 'portable';
+        // One form alone is not timed.
+        const least = candidates.length > 1 ? timeByTurns(candidates) : {};
+        times = {simd: least.simd ?? null, portable: least.portable ?? null};
+        const faster = candidates.length > 1 ? byTime(least)[0] : candidates[0].form;
         // The slower form's memory goes; asking for it by name loads it anew.
         for (const form of Forms) if (form !== faster) delete engines[form];
         return loadForm(faster);
@@ -213,9 +255,8 @@
   function checkRequest(options) {
     if (options === null || typeof options !== 'object')
       throw new TypeError('derive takes one object: {password, salt, iterations, seconds}');
-    let password = options.password === undefined ? '' : options.password;
-    if (typeof password === 'string') password = new TextEncoder().encode(password);
-    else if (!(password instanceof Uint8Array))
+    const text = options.password === undefined ? '' : options.password;
+    if (typeof text !== 'string' && !(text instanceof Uint8Array))
       throw new TypeError('password must be a string or a Uint8Array');
 
     let salt = options.salt === undefined || options.salt === null ? null : options.salt;
@@ -232,12 +273,22 @@
     if (options.onProgress !== undefined && typeof options.onProgress !== 'function')
       throw new TypeError('onProgress must be a function');
     checkForm(options.engine);
+    // The request's own copy of the password, taken now: the caller may
+    // change or zero its array once the call has returned.
+    const password = typeof text === 'string' ? new TextEncoder().encode(text) : new Uint8Array(text);
     return {password, salt, iterations, seconds};
   }
 
+  // Zeroes the request's copy of the password. The module has copied it
+  // into its own memory by then, or is not to see it at all.
+  function forget(request) {
+    request.password.fill(0);
+  }
+
   // Calls entry(password, length, salt, iterations, seconds) of the module
-  // with the request in its memory, wiped and freed again after the call;
-  // resolves to the refusal the entry returns, or null.
+  // with the request in its memory, wiped and freed again after the call,
+  // and the request's copy of the password zeroed; returns the refusal the
+  // entry returns, or null.
   function withRequest(module, request, entry) {
     const place = (bytes) => {
       const at = module._malloc(Math.max(bytes.length, 1));
@@ -257,6 +308,7 @@
     } finally {
       wipeAndFree(password, request.password.length);
       if (salt) wipeAndFree(salt, SaltBytes);
+      forget(request);
     }
   }
 
@@ -267,8 +319,12 @@
     } catch (e) {
       return e.message;
     }
-    const engine = await loadEngine(options.engine);
-    return withRequest(engine.module, request, engine.module._vardhash_check);
+    try {
+      const engine = await loadEngine(options.engine);
+      return withRequest(engine.module, request, engine.module._vardhash_check);
+    } finally {
+      forget(request);
+    }
   }
 
   // The result, from the derivation's own state and its report.
@@ -315,10 +371,14 @@
 
   async function derive(options) {
     const request = checkRequest(options);
-    const engine = await loadEngine(options.engine);
-    const run = engine.idle.then(() => runDerivation(engine, request, options.onProgress));
-    engine.idle = run.catch(() => {});
-    return run;
+    try {
+      const engine = await loadEngine(options.engine);
+      const run = engine.idle.then(() => runDerivation(engine, request, options.onProgress));
+      engine.idle = run.catch(() => {});
+      return await run;
+    } finally {
+      forget(request);
+    }
   }
 
   return {

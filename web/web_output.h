@@ -9,8 +9,9 @@
 // Empties the buffer before a derivation.
 void ClearWebOutput();
 
-// Overwrites the buffer's bytes (the report echoes the password), then
-// empties it.
+// Overwrites the buffer's bytes (the report echoes the password) and the
+// front end's line buffer, through which the report's numbers and the key
+// were formatted, then empties it.
 void WipeWebOutput();
 
 // The bytes written since the last ClearWebOutput, and their count.

@@ -7,15 +7,25 @@
 #include <emscripten.h>
 
 #include <cstring>
-#include <string>
 
+#include "frontend/command_line.h"
+#include "frontend/program_state.h"
 #include "platform/platform.h"
 #include "scrypt/secure_zero.h"
 #include "web/web_output.h"
 
 namespace {
 
-std::string output;
+// The report echoes the password, so its buffer is one of fixed size,
+// never outgrown: a buffer that grew would leave its earlier, smaller
+// copies behind in the heap, where no wipe reaches them. The report is the
+// longest text written: its lines other than the password's take under
+// 300 bytes, and the password at most the command line's length.
+constexpr uint32_t OutputCapacity = 1024;
+static_assert(MaxCommandLineLength + 300 <= OutputCapacity, "every report fits the buffer");
+
+char output[OutputCapacity];
+uint32_t output_length = 0;
 
 constexpr uint64_t MicrosecondsPerSecond = 1'000'000;
 
@@ -26,18 +36,24 @@ constexpr uint64_t MicrosecondsPerSecond = 1'000'000;
 // later call could trip over: every call starts from fresh settings.
 EM_JS(void, vardhash_stop, (uint32_t code), { throw {vardhashExitCode : code}; });
 
-void ClearWebOutput() { output.clear(); }
+void ClearWebOutput() { output_length = 0; }
 void WipeWebOutput() {
-  secure_zero(output.data(), static_cast<uint32_t>(output.size()));
-  output.clear();
+  secure_zero(output, sizeof output);
+  output_length = 0;
+  // The report's numbers and hexadecimal digits were formatted there, the
+  // key's last among them.
+  secure_zero(LineBuffer, sizeof LineBuffer);
 }
-const uint8_t* WebOutputBytes() { return reinterpret_cast<const uint8_t*>(output.data()); }
-uint32_t WebOutputLength() { return static_cast<uint32_t>(output.size()); }
+const uint8_t* WebOutputBytes() { return reinterpret_cast<const uint8_t*>(output); }
+uint32_t WebOutputLength() { return output_length; }
 
 namespace platform {
 
 void WriteBytes(Handle, const void* bytes, uint32_t len) {
-  output.append(static_cast<const char*>(bytes), len);
+  // Beyond the bound above: a fault of this build, not of the request.
+  if (len > OutputCapacity - output_length) __builtin_trap();
+  std::memcpy(output + output_length, bytes, len);
+  output_length += len;
 }
 
 void FormatNoArguments(char* out, const char* format) { std::strcpy(out, format); }

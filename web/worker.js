@@ -5,7 +5,8 @@
 // and the page cancels by ending the worker, which then stops within the
 // run under way. The page starts a fresh worker for the next derivation.
 //
-//   {type: 'load', engine}             -> {type: 'ready', engine, times: {simd, portable}}
+//   {type: 'load', engine}             -> {type: 'ready', engine, times: {simd, portable}, simd}
+//                                         (simd: whether this browser runs WebAssembly SIMD)
 //   {type: 'check', id, password, salt, iterations, seconds}
 //                                      -> {type: 'checked', id, problem: text or null}
 //   {type: 'derive', password, salt, iterations, seconds}
@@ -24,22 +25,32 @@ const requestOf = (message) => ({
   engine,
 });
 
+// Calls Vardhash's check or derive with the message's request. The call
+// copies the password at once; the message's copy is zeroed then, so that
+// only the module holds it while the call goes on.
+function withRequest(call, message, extra) {
+  try {
+    return call({...requestOf(message), ...extra});
+  } finally {
+    if (message.password instanceof Uint8Array) message.password.fill(0);
+  }
+}
+
 const handlers = {
   async load(message) {
     engine = message.engine === undefined ? 'auto' : message.engine;
     const form = await Vardhash.loadEngine(engine);
-    return {type: 'ready', engine: form, times: Vardhash.engineTimes()};
+    return {type: 'ready', engine: form, times: Vardhash.engineTimes(), simd: Vardhash.simdSupported()};
   },
   async check(message) {
     try {
-      return {type: 'checked', id: message.id, problem: await Vardhash.check(requestOf(message))};
+      return {type: 'checked', id: message.id, problem: await withRequest(Vardhash.check, message)};
     } catch (e) {
       return {type: 'checked', id: message.id, problem: e.message};
     }
   },
   async derive(message) {
-    const result = await Vardhash.derive({
-      ...requestOf(message),
+    const result = await withRequest(Vardhash.derive, message, {
       onProgress: (progress) => self.postMessage({type: 'progress', ...progress}),
     });
     return {type: 'result', result};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build: both WebAssembly engines and the page (emscripten);
-# every known answer, the report and the refusals of the JavaScript
-# interface in Node, through both engines; the page opened from file:// in
+# every known answer, the report, the engine choice and the refusals of the
+# JavaScript interface in Node, through both engines, and both engines'
+# memory scanned for secrets; the page opened from file:// in
 # three browser engines: Chromium (headless), Firefox ESR (headless, over
 # WebDriver BiDi) and WebKitGTK (MiniBrowser on a virtual display, over
 # WebDriver); the page in one file, vardhash.html, in Chromium.
@@ -19,9 +20,13 @@ cmake --build --preset wasm -j2
 npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts
 web=build/wasm/web/web
 VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/module.test.js
+# No password, run output or key left in either engine's memory; the
+# interface's own arrays zeroed.
+VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/secrets.test.js
 # The page as one file, alone in a folder, and its worker: the policy by
-# hash, the worker's messages, and a cancelled derivation's stop, measured
-# as Chromium's processor time.
+# hash (no file beside it), the worker's messages, the stop of a derivation
+# cancelled on the page, measured as Chromium's processor time, and the
+# arrays that carried the password zeroed in page and worker.
 VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/worker_test.js
 shots=build/wasm/web/screenshots
 # page_test BROWSER [PAGE]: one browser's run, stopped if a browser hangs.

@@ -23,7 +23,7 @@ async function launchChromium() {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
   };
-  return {browser, close};
+  return {browser, close, processId: browser.process().pid};
 }
 
 module.exports = {launchChromium};

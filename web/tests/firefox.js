@@ -43,7 +43,7 @@ async function launchFirefox() {
       fs.rmSync(profile, {recursive: true, force: true});
     }
   };
-  return {browser, close, proxied: proxy.requested};
+  return {browser, close, proxied: proxy.requested, processId: browser.process().pid};
 }
 
 module.exports = {launchFirefox};

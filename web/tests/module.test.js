@@ -5,6 +5,8 @@
 //   node --test web/tests/   (VARDHASH_WEB_DIR: the built web folder)
 'use strict';
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const {describe, it} = require('node:test');
 const {readKnownAnswers, bytes} = require('./known_answers.js');
@@ -22,6 +24,30 @@ const ElapsedLine = /\r\n   Elapsed: (0|[1-9][0-9]{0,2}(,[0-9]{3})*)\.[0-9]{3} s
 function withoutElapsed(report) {
   assert.match(report, ElapsedLine);
   return report.replace(ElapsedLine, '\r\n   Elapsed: ? seconds\r\n');
+}
+
+// A copy of the built interface and engines in a folder of its own,
+// prepared(folder) first, loaded afresh; each engine module it makes is
+// given to adapt(form, module) first. Runs use(interface), then removes it.
+async function withCopy(prepared, use, adapt = () => {}) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'vardhash-web-'));
+  try {
+    for (const file of fs.readdirSync(webDir))
+      if (/\.(js|wasm)$/.test(file)) fs.copyFileSync(path.join(webDir, file), path.join(copy, file));
+    prepared(copy);
+    for (const form of Engines) {
+      const file = path.join(copy, `vardhash-engine-${form}.js`);
+      const factory = require(file);
+      require.cache[file].exports = async (options) => {
+        const module = await factory(options);
+        adapt(form, module);
+        return module;
+      };
+    }
+    await use(require(path.join(copy, 'vardhash.js')));
+  } finally {
+    fs.rmSync(copy, {recursive: true, force: true});
+  }
 }
 
 for (const engine of Engines) {
@@ -76,7 +102,7 @@ for (const engine of Engines) {
 // built (VARDHASH_PROGRAM, else build/release/vardhash).
 const nativeProgram = process.env.VARDHASH_PROGRAM ||
                       path.join(__dirname, '..', '..', 'build', 'release', 'vardhash');
-const haveNative = require('node:fs').existsSync(nativeProgram);
+const haveNative = fs.existsSync(nativeProgram);
 
 describe('beside the native program', {skip: haveNative ? false : `no ${nativeProgram}`}, () => {
   const {execFileSync} = require('node:child_process');
@@ -143,24 +169,48 @@ describe('the interface', () => {
     for (const engine of Engines) assert.equal(await Vardhash.loadEngine(engine), engine);
   });
 
-  it('leaves out an engine that fails to load, and takes the other', async () => {
-    // A copy of the build whose SIMD module is damaged.
-    const fs = require('node:fs');
-    const os = require('node:os');
-    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'vardhash-web-'));
-    try {
-      for (const file of fs.readdirSync(webDir))
-        if (/\.(js|wasm)$/.test(file)) fs.copyFileSync(path.join(webDir, file), path.join(copy, file));
+  it('leaves out an engine that fails to load, and takes the other untimed', async () => {
+    await withCopy((copy) => {
       fs.writeFileSync(path.join(copy, 'vardhash-engine-simd.wasm'), 'not a module');
-      const damaged = require(path.join(copy, 'vardhash.js'));
+    }, async (damaged) => {
       assert.equal(await damaged.loadEngine('auto'), 'portable');
-      assert.equal(damaged.engineTimes().simd, null);
-      assert.ok(damaged.engineTimes().portable > 0);
+      assert.deepEqual(damaged.engineTimes(), {simd: null, portable: null});
       await assert.rejects(damaged.loadEngine('simd'));
-    } finally {
-      fs.rmSync(copy, {recursive: true, force: true});
-    }
+    });
   });
+
+  // The choice by turns, on timings given: each form's timings in turn (its
+  // last one repeated), the form chosen and the rounds it takes. A first
+  // round only warms up; a form clearly ahead (15%) after three rounds in a
+  // row, with no form still speeding up, is chosen; else the least after 8.
+  const Choices = [
+    ['each form as fast each time', {simd: [40], portable: [20]}, 'portable', 4],
+    ['the faster form\'s first timing slow', {simd: [40], portable: [200, 20]}, 'portable', 4],
+    ['the faster form\'s first timing slow, SIMD the faster', {simd: [300, 20], portable: [40]}, 'simd', 4],
+    ['a slow timing of the faster form after both warmed up', {simd: [40], portable: [20, 20, 100, 20]},
+     'portable', 4],
+    ['the faster form slow in its first two timings, the other in its first',
+     {simd: [100, 40], portable: [200, 60, 20]}, 'portable', 5],
+    ['the faster form slow in its first two timings, alike', {simd: [40], portable: [50, 48, 20]},
+     'portable', 5],
+    ['the faster form slow in its first three timings', {simd: [40], portable: [50, 48, 47, 20]},
+     'portable', 6],
+    ['a form still speeding up', {simd: [40], portable: [200, 30, 26, 20]}, 'portable', 5],
+    ['two forms within 15%', {simd: [20], portable: [21]}, 'simd', 8],
+  ];
+  for (const [name, timings, chosen, rounds] of Choices) {
+    it(`chooses by turns: ${name}`, async () => {
+      const calls = {simd: 0, portable: 0};
+      await withCopy(() => {}, async (scripted) => {
+        assert.equal(await scripted.loadEngine('auto'), chosen);
+        assert.deepEqual(calls, {simd: rounds, portable: rounds});
+        const least = (form) => Math.min(...timings[form]);
+        assert.deepEqual(scripted.engineTimes(), {simd: least('simd'), portable: least('portable')});
+      }, (form, module) => {
+        module._vardhash_time_romix = () => timings[form][Math.min(calls[form]++, timings[form].length - 1)];
+      });
+    });
+  }
 
   it('refuses invalid input with a message that says what is wrong', async () => {
     const cases = [
@@ -185,9 +235,11 @@ describe('the interface', () => {
   });
 });
 
-// What the program's own command line could carry: "vardhash PASSWORD
+// What the program's own command line could carry: "vardhash.exe PASSWORD
 // [SALT] [Ni | Ns]" as its POSIX layer joins the arguments, at most 300
-// bytes, read back by its parser as the very request.
+// bytes, read back by its parser as the very request. The Windows
+// program's name is the one measured: a line that the Windows program
+// started as "vardhash.exe" refuses is refused.
 describe('only what the program could be asked', () => {
   const salt = bytes(SaltHex);
   const refused = [
@@ -199,10 +251,13 @@ describe('only what the program could be asked', () => {
     [{password: 'f'.repeat(64), iterations: 1}, 'the program reads this password as a salt: 64 hexadecimal digits'],
     [{password: '7'.repeat(64), salt, iterations: 1}, 'the program reads this password as a salt: 64 hexadecimal digits'],
     // The line: at most 300 bytes, program name, salt and count included
-    // ("vardhash", a space, the password, a space, the salt, a space, "1i").
-    [{password: 'x'.repeat(400)}, 'a command line holds at most 300 bytes: this password makes it 409'],
-    [{password: 'x'.repeat(289), iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
-    [{password: 'x'.repeat(224), salt, iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
+    // ("vardhash.exe", a space, the password, a space, the salt, a space,
+    // "1i"), and a password's quotes.
+    [{password: 'x'.repeat(400)}, 'a command line holds at most 300 bytes: this password makes it 413'],
+    [{password: 'x'.repeat(285), iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
+    [{password: 'x'.repeat(220), salt, iterations: 1}, 'a command line holds at most 300 bytes: this password makes it 301'],
+    [{password: 'x'.repeat(141) + ' ' + 'x'.repeat(141), iterations: 1},
+     'a command line holds at most 300 bytes: this password makes it 301'],
     [{password: 'a b', seconds: 4294967295}, null],
     // Quoting: a space needs quotes, a quote of each kind leaves none.
     [{password: 'say "hi" \'x\'', iterations: 1}, 'a password with a space and both kinds of quote cannot be written on a command line'],
@@ -223,16 +278,17 @@ describe('only what the program could be asked', () => {
       {password: '5 s', iterations: 1}, {password: '', seconds: 1}, {password: '""', iterations: 1},
       {password: '\'', iterations: 1}, {password: 'say "hi"', iterations: 1},
       {password: 'it\'s"x"', iterations: 1}, {password: 'a\tb', iterations: 1},
-      {password: 'f'.repeat(63), iterations: 1}, {password: 'x'.repeat(288), iterations: 1},
-      {password: 'x'.repeat(223), salt, iterations: 1},
-      {password: 'x'.repeat(279), iterations: 4294967295},
+      {password: 'f'.repeat(63), iterations: 1}, {password: 'x'.repeat(284), iterations: 1},
+      {password: 'x'.repeat(219), salt, iterations: 1},
+      {password: 'x'.repeat(275), iterations: 4294967295},
+      {password: 'x'.repeat(141) + ' ' + 'x'.repeat(140), iterations: 1},
     ];
     for (const options of taken) assert.equal(await Vardhash.check(options), null, JSON.stringify(options));
   });
 
   it('takes the longest password that fits the line, and echoes it', async () => {
-    const result = await Vardhash.derive({password: 'x'.repeat(288), iterations: 1});
-    assert.match(result.report, /^\r\n  Password: x{288}\r\n/);
+    const result = await Vardhash.derive({password: 'x'.repeat(284), iterations: 1});
+    assert.match(result.report, /^\r\n  Password: x{284}\r\n/);
   });
 
   it('returns the key and the run count of the derivation, not of the report\'s text', async () => {

@@ -3,8 +3,11 @@
 //     field wrong and then changing another field or the mode;
 //   - keys: a known answer with a salt and 2 runs, and a password that is
 //     not ASCII, both checked against an independent scrypt (scrypt-js);
+//   - the command line the page names, whose limit is the module's;
+//   - the report's password line, masked while the password is hidden;
 //   - Cancel: a long run stops at once, the bar empties, focus returns to
-//     Derive; after a run, focus is on the report;
+//     Derive, and the fresh worker loads the engine chosen at load without
+//     timing both again; after a run, focus is on the report;
 //   - the Content-Security-Policy: a fetch from the page and from a worker
 //     and an injected inline script are all blocked;
 //   - the browser makes no network request;
@@ -25,6 +28,7 @@ const path = require('node:path');
 const {pathToFileURL} = require('node:url');
 const {syncScrypt} = require('scrypt-js');
 const {readKnownAnswers} = require('./known_answers.js');
+const {setFields} = require('./in_page.js');
 
 const webDir = path.resolve(process.argv[2]);
 const shotDir = path.resolve(process.argv[3]);
@@ -65,20 +69,6 @@ function twoRunCase() {
 }
 
 // --- In the page ---------------------------------------------------------------
-
-// Sets fields as a user would change them: a value and its input event,
-// or a click on a mode's radio button.
-function setFields(change) {
-  for (const [name, value] of Object.entries(change)) {
-    if (name === 'mode') {
-      document.getElementById(`mode-${value}`).click();
-    } else {
-      const input = document.getElementById(name);
-      input.value = value;
-      input.dispatchEvent(new Event('input', {bubbles: true}));
-    }
-  }
-}
 
 function fieldStates() {
   const state = {};
@@ -284,6 +274,9 @@ async function derive(page, inputs) {
 
 const activeId = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
 
+// The password line of the report as the page shows it.
+const shownPasswordLine = (page) => page.$eval('#report', (e) => e.textContent.split('\n')[1]);
+
 async function checkKnownAnswer(page, known) {
   const report = await derive(page, {password: known.password, salt: known.salt,
                                      mode: 'iterations', iterations: '2'});
@@ -292,6 +285,38 @@ async function checkKnownAnswer(page, known) {
                                   `      Salt: ${known.salt.toLowerCase()}\\r\\nIterations: 2\\r\\n`));
   assert.equal(await activeId(page), 'report', 'after a run, focus is on the report');
   assert.equal(await page.$eval('#progress-text', (e) => e.textContent), 'Done: 2 runs.');
+  // On screen, the password line is masked while the password is hidden,
+  // and whole once it is shown; the rest is the report as it is.
+  const masked = `  Password: ${'•'.repeat(known.password.length)}`;
+  assert.equal(await shownPasswordLine(page), masked);
+  assert.equal(await page.$eval('#report', (e) => e.textContent), report.replace(/\r\n/g, '\n')
+      .replace(`  Password: ${known.password}\n`, `${masked}\n`));
+  await page.click('#show');
+  assert.equal(await shownPasswordLine(page), `  Password: ${known.password}`);
+  await page.click('#show');
+  assert.equal(await shownPasswordLine(page), masked);
+}
+
+// The page names the command line its limit stands for; the module's
+// limit must be that line's: the longest password it takes with a count of
+// 1 and no salt fills the line exactly.
+async function checkCommandLineLimit(page) {
+  const note = await page.$eval('#command-line-note', (e) => e.textContent.replace(/\s+/g, ' '));
+  const named = /command line (\S+) PASSWORD SALT COUNT, at most (\d+) bytes/.exec(note);
+  assert.ok(named, `the page names its command line: ${note}`);
+  const [, program, limit] = named;
+  // The program, a space, the password, a space, "1i".
+  const longest = Number(limit) - program.length - 4;
+  await page.evaluate(setFields, {...Start, mode: 'iterations', iterations: '1', password: 'x'.repeat(longest)});
+  await settle(page);
+  assert.equal(await page.$eval('#password', (e) => e.getAttribute('aria-invalid')), 'false',
+               `${longest} bytes on the line of ${program}`);
+  await page.evaluate(setFields, {password: 'x'.repeat(longest + 1)});
+  await settle(page);
+  assert.equal(await page.$eval('#password-note', (e) => e.textContent),
+               `A command line holds at most ${limit} bytes: this password makes it ${Number(limit) + 1}.`);
+  await page.evaluate(setFields, Start);
+  await settle(page);
 }
 
 // A password that is not ASCII, taken as UTF-8, in one run.
@@ -304,11 +329,26 @@ async function checkUtf8Key(page) {
   assert.equal(await page.$eval('#progress-text', (e) => e.textContent), 'Done: 1 run.');
 }
 
+// Records the messages of every worker the page starts from now on.
+function watchNewWorkers() {
+  const Original = window.Worker;
+  window.newWorkerMessages = [];
+  window.Worker = function (url) {
+    const worker = new Original(url);
+    worker.addEventListener('message', (event) => window.newWorkerMessages.push(event.data));
+    return worker;
+  };
+  window.Worker.original = Original;
+}
+
 // A 60-second run stops at once; the bar empties; focus returns to Derive
 // once a fresh engine makes it usable. The fresh worker loads the engine
-// chosen at start-up, so the footer's account of the choice stands.
+// chosen at start-up without timing the engines again, so the footer's
+// account of the choice stands.
 async function checkCancel(page) {
   const engineNote = await page.$eval('#engine-note', (e) => e.textContent);
+  const engine = /^Engine: WebAssembly SIMD/.test(engineNote) ? 'simd' : 'portable';
+  await page.evaluate(watchNewWorkers);
   await page.evaluate(setFields, {...Start, seconds: '60'});
   await settle(page);
   await page.click('#derive');
@@ -323,6 +363,12 @@ async function checkCancel(page) {
   assert.equal(await activeId(page), 'derive', 'after Cancel, focus is on Derive');
   assert.equal(await page.$eval('#result', (e) => e.hidden), true);
   assert.equal(await page.$eval('#engine-note', (e) => e.textContent), engineNote);
+  const ready = await page.evaluate(() => {
+    window.Worker = window.Worker.original;
+    return window.newWorkerMessages.filter((m) => m.type === 'ready');
+  });
+  assert.deepEqual(ready, [{type: 'ready', engine, times: {simd: null, portable: null}, simd: true}],
+                   'the worker started after Cancel loads the chosen engine, untimed');
 }
 
 // Requests sent to this server must never arrive: the policy blocks them.
@@ -483,6 +529,7 @@ async function checkBothSchemes(page, size) {
         .match(/^Engine: (WebAssembly SIMD|portable WebAssembly), self-test passed\./);
     assert.ok(engine, 'the footer names the engine');
     await checkFieldCases(page);
+    await checkCommandLineLimit(page);
     await checkKnownAnswer(page, known);
     await checkBothSchemes(page, 'desktop');
     if (full) await checkKeyboardAndSpeech(page, known);

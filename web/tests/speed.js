@@ -36,6 +36,7 @@ const http = require('http');
 const path = require('path');
 const {pathToFileURL} = require('url');
 const {launchChromium} = require('./chromium.js');
+const {processTree, processorMsBetween, processorName, threadTimes} = require('./processor_time.js');
 
 const webDir = path.resolve(process.argv[2] || '');
 const nativeProgram = process.argv[3] ? path.resolve(process.argv[3]) : null;
@@ -179,54 +180,6 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// The processor time so far of every thread of the processes in pids, in
-// nanoseconds by thread (/proc/PID/task/TID/schedstat: time on a CPU).
-function threadTimes(pids) {
-  const times = new Map();
-  for (const pid of pids) {
-    let tasks = [];
-    try {
-      tasks = fs.readdirSync(`/proc/${pid}/task`);
-    } catch {
-      continue;  // the process has ended
-    }
-    for (const tid of tasks) {
-      try {
-        times.set(tid, Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]));
-      } catch {
-        // the thread has ended
-      }
-    }
-  }
-  return times;
-}
-
-// The processor time between two threadTimes, in milliseconds, thread by
-// thread: a thread that ended in between takes its whole past with it from
-// any sum, so only the threads still there count, each from its start or
-// from the first reading.
-function processorMsBetween(before, after) {
-  let ns = 0;
-  for (const [tid, time] of after) ns += time - (before.get(tid) || 0);
-  return ns / 1e6;
-}
-
-// The browser's processes: the one launched and all its descendants.
-function processTree(root) {
-  const parent = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // the process has ended
-    }
-  }
-  const inTree = (pid) => pid === root || (parent.has(pid) && pid > 1 && inTree(parent.get(pid)));
-  return [...parent.keys()].filter(inTree);
-}
-
 const least = (xs) => Math.min(...xs);
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -283,9 +236,7 @@ async function startUp(browser) {
 }
 
 (async () => {
-  const cpu = fs.readFileSync('/proc/cpuinfo', 'utf8');
-  const field = (name) => (new RegExp(`^${name}\\s*: (.*)$`, 'm').exec(cpu) || [])[1];
-  console.log(`processor: ${field('model name')} (family ${field('cpu family')}, model ${field('model')})`);
+  console.log(`processor: ${processorName()}`);
 
   const server = await serve();
   const origin = `http://127.0.0.1:${server.address().port}`;

@@ -239,7 +239,8 @@ async function launchWebKit() {
       proxy.close();
     }
   };
-  return {browser, close, proxied: proxy.requested};
+  // The driver starts MiniBrowser, which starts the page's web process.
+  return {browser, close, proxied: proxy.requested, processId: driver.pid};
 }
 
 module.exports = {launchWebKit};

@@ -1,19 +1,24 @@
 // The page as one file and its worker, in headless Chromium: vardhash.html
 // alone in a folder, opened from file://, loads and derives under its own
-// Content-Security-Policy; the worker speaks the page's messages (load with
-// the timing of both engines, check, derive with progress, a check answered
-// between runs); and a cancelled derivation stops using the processor
-// within half a second.
+// Content-Security-Policy, which allows its inline elements by hash and
+// nothing else (no file beside it); the worker speaks the page's messages
+// (load with the timing of both engines, check, derive with progress, a
+// check answered between runs); the page's Cancel stops the derivation's
+// use of the processor within half a second; and the arrays that carried
+// the password, in the page and in its worker, are zeroed after use.
 //
 //   node --test web/tests/worker_test.js   (VARDHASH_WEB_DIR: the built web folder)
 'use strict';
 const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {after, before, describe, it} = require('node:test');
 const {pathToFileURL} = require('node:url');
 const {launchChromium} = require('./chromium.js');
+const {setFields} = require('./in_page.js');
+const {processesWith, processorMsBetween, threadTimes} = require('./processor_time.js');
 
 const webDir = process.env.VARDHASH_WEB_DIR ||
                path.join(__dirname, '..', '..', 'build', 'wasm', 'web', 'web');
@@ -21,48 +26,10 @@ const HunterKey = '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad560
 const hex = (b) => Buffer.from(b).toString('hex');
 const sleep = (ms) => new Promise((go) => setTimeout(go, ms));
 
-// --- The processor time of Chromium's renderers, from /proc -----------------
-
-const ClockTicks = 100;  // USER_HZ: the unit of utime and stime on Linux
-
-function childrenOf(pid) {
-  const children = [];
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (parent === pid) children.push(Number(entry));
-    } catch (e) {
-      // The process ended while the folder was read.
-    }
-  }
-  return children;
-}
-
-// Every renderer process under the browser's process.
-function renderersOf(browserPid) {
-  const found = [];
-  const walk = (pid) => {
-    for (const child of childrenOf(pid)) {
-      const cmdline = fs.readFileSync(`/proc/${child}/cmdline`, 'utf8');
-      if (cmdline.includes('--type=renderer')) found.push(child);
-      walk(child);
-    }
-  };
-  walk(browserPid);
-  return found;
-}
-
-// Seconds of processor time (user and system) the processes have used.
-function cpuSeconds(pids) {
-  let ticks = 0;
-  for (const pid of pids) {
-    const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-    ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
-  }
-  return ticks / ClockTicks;
-}
+// The processor time so far of the threads of the browser's renderer
+// processes, and the seconds of it between two such readings.
+const rendererTimes = (browserPid) => threadTimes(processesWith(browserPid, '--type=renderer'));
+const secondsBetween = (before, after) => processorMsBetween(before, after) / 1000;
 
 // --- In the page: a worker of the test's own, from the page's worker code ---
 
@@ -80,6 +47,14 @@ async function nextMessage(page, type, after = 0) {
   await page.waitForFunction((t, n) => window.testMessages.slice(n).some((m) => m.type === t),
                              {timeout: 60000}, type, after);
   return page.evaluate((t, n) => window.testMessages.slice(n).find((m) => m.type === t), type, after);
+}
+
+// The page's policy: directive name to its sources.
+function policyOf(html) {
+  const content = /<meta http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(html);
+  assert.ok(content, 'the page has a Content-Security-Policy');
+  return Object.fromEntries(content[1].split(';').map((d) => d.trim()).filter((d) => d !== '')
+                                      .map((d) => d.split(/\s+/)).map(([name, ...sources]) => [name, sources]));
 }
 
 const post = (page, message) => page.evaluate((m) => {
@@ -121,6 +96,44 @@ describe('vardhash.html alone, from file://', () => {
                      [pathToFileURL(path.join(folder, 'vardhash.html')).href]);
   });
 
+  it('allows its inline elements by hash, and no file beside it', async () => {
+    const html = fs.readFileSync(path.join(folder, 'vardhash.html'), 'utf8');
+    const policy = policyOf(html);
+    const hashes = {script: [], style: []};
+    for (const [, kind, text] of html.matchAll(/<(script|style)>([^]*?)<\/\1>/g))
+      hashes[kind].push(`'sha256-${crypto.createHash('sha256').update(text).digest('base64')}'`);
+    assert.deepEqual(policy['script-src'], [...hashes.script, "'wasm-unsafe-eval'"]);
+    assert.deepEqual(policy['style-src'], hashes.style);
+    // Every other directive as index.html has it.
+    const original = policyOf(fs.readFileSync(path.join(webDir, 'index.html'), 'utf8'));
+    for (const [name, sources] of Object.entries(original))
+      if (!['script-src', 'style-src'].includes(name)) assert.deepEqual(policy[name], sources, name);
+
+    // A script and a stylesheet put beside the page are refused.
+    fs.writeFileSync(path.join(folder, 'probe.js'), 'window.probeRan = true;\n');
+    fs.writeFileSync(path.join(folder, 'probe.css'), 'html { --probe: applied; }\n');
+    const probe = await page.evaluate(async () => {
+      const loaded = (element) => new Promise((resolve) => {
+        element.onload = () => resolve('loaded');
+        element.onerror = () => resolve('refused');
+        document.head.append(element);
+      });
+      const script = document.createElement('script');
+      script.src = 'probe.js';
+      const style = document.createElement('link');
+      style.rel = 'stylesheet';
+      style.href = 'probe.css';
+      const results = {script: await loaded(script), style: await loaded(style)};
+      results.scriptRan = Boolean(window.probeRan);
+      results.styleApplied = getComputedStyle(document.documentElement).getPropertyValue('--probe') !== '';
+      script.remove();
+      style.remove();
+      return results;
+    });
+    assert.deepEqual(probe, {script: 'refused', style: 'refused', scriptRan: false, styleApplied: false});
+    problems.length = 0;  // the refusals, reported as policy violations
+  });
+
   it('has a worker that times both engines, checks and derives', async () => {
     await page.evaluate(startTestWorker);
     await post(page, {type: 'load', engine: 'auto'});
@@ -131,7 +144,7 @@ describe('vardhash.html alone, from file://', () => {
 
     const checks = [
       {password: '5s', iterations: 1, problem: /as a duration/},
-      {password: 'x'.repeat(400), problem: /at most 300 bytes: this password makes it 409$/},
+      {password: 'x'.repeat(400), problem: /at most 300 bytes: this password makes it 413$/},
       {password: 'a b"\'', seconds: 2, problem: /space and both kinds of quote/},
       {password: 'hunter2', iterations: 2, problem: null},
     ];
@@ -156,40 +169,140 @@ describe('vardhash.html alone, from file://', () => {
   });
 
   it('answers a check between the runs of a derivation', async () => {
-    const before = await page.evaluate(() => window.testMessages.length);
-    await post(page, {type: 'derive', password: 'p', salt: null, iterations: 4});
-    await nextMessage(page, 'progress', before);
-    await post(page, {type: 'check', id: 'during', password: '7i', salt: null, iterations: 1});
-    await nextMessage(page, 'result', before);
-    const order = await page.evaluate((n) => window.testMessages.slice(n).map((m) => m.type), before);
-    const checked = order.indexOf('checked');
-    assert.ok(checked > 0 && checked < order.indexOf('result'), order.join(' '));
-  });
-
-  it('stops using the processor within 0.5 s of the end of a running worker', async () => {
-    const renderers = renderersOf(chromium.browser.process().pid);
-    assert.ok(renderers.length > 0, 'no renderer process found');
+    // A derivation that cannot end while the test runs: the check's answer
+    // must come between its runs (within a few of them), and a run must
+    // follow the answer. Decided by the order of the messages alone.
     const before = await page.evaluate(() => window.testMessages.length);
     await post(page, {type: 'derive', password: 'p', salt: null, iterations: 1000000});
-    // Running: a few runs in, and using the processor.
-    await page.waitForFunction(
-        (n) => window.testMessages.slice(n).filter((m) => m.type === 'progress').length >= 3,
-        {timeout: 60000}, before);
-    const busy0 = cpuSeconds(renderers);
-    await sleep(1000);
-    const busy = cpuSeconds(renderers) - busy0;
-
+    await nextMessage(page, 'progress', before);
+    const asked = await page.evaluate(() => window.testMessages.length);
+    await post(page, {type: 'check', id: 'during', password: '7i', salt: null, iterations: 1});
+    await page.waitForFunction((n) => {
+      const since = window.testMessages.slice(n);
+      return since.some((m) => m.type === 'checked') || since.filter((m) => m.type === 'progress').length > 20;
+    }, {timeout: 60000}, asked);
+    const checked = await page.evaluate((n) => window.testMessages.slice(n).findIndex((m) => m.type === 'checked'),
+                                        asked);
+    assert.ok(checked >= 0, 'no answer within 20 runs');
+    assert.match((await nextMessage(page, 'checked', asked)).problem, /as an iteration count/);
+    await nextMessage(page, 'progress', asked + checked + 1);
+    const order = await page.evaluate((n) => window.testMessages.slice(n).map((m) => m.type), before);
+    assert.ok(!order.includes('result'), order.join(' '));
     await page.evaluate(() => window.testWorker.terminate());
-    const stopped = cpuSeconds(renderers);
-    await sleep(500);
-    const settle = cpuSeconds(renderers);
+  });
+
+  it('stops using the processor within 0.5 s of Cancel', async () => {
+    const browserPid = chromium.browser.process().pid;
+    const now = () => rendererTimes(browserPid);
+    assert.ok(now().size > 0, 'no renderer process found');
+    await page.evaluate(setFields, {password: 'p', mode: 'seconds', seconds: '600'});
+    await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
+    await page.click('#derive');
+    // Running: a few runs in, and using the processor.
+    await page.waitForFunction(() => /seconds, ([3-9]|[1-9][0-9,]+) runs\./.test(
+        document.getElementById('progress-text').textContent), {timeout: 60000});
+    const running = now();
     await sleep(1000);
-    const idle = cpuSeconds(renderers) - settle;
+    const busy = secondsBetween(running, now());
+
+    await page.click('#cancel');
+    const cancelled = now();
+    // The fresh worker of the page loads its engine meanwhile.
+    await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
+    await sleep(500);
+    const settled = now();
+    await sleep(1000);
+    const idle = secondsBetween(settled, now());
     console.log(`renderer processor time: ${busy.toFixed(2)} s in 1 s while running, ` +
-                `${(settle - stopped).toFixed(2)} s in the 0.5 s after the end, ` +
+                `${secondsBetween(cancelled, settled).toFixed(2)} s from Cancel to 0.5 s after the page was ready again, ` +
                 `${idle.toFixed(2)} s in the 1 s after that`);
     // A shared machine may give the worker little of a core, but some.
     assert.ok(busy >= 0.1, `the derivation was not running (${busy} s)`);
-    assert.ok(idle < 0.15, `the ended worker still ran: ${idle} s of processor time in 1 s`);
+    assert.ok(idle < 0.15, `the cancelled derivation still ran: ${idle} s of processor time in 1 s`);
+  });
+});
+
+// The arrays that carried the password: the page's (encoded from the field,
+// posted to the worker) and the worker's (the messages' arrays, and any it
+// encoded), each seen as it is made, must all be zero after a check and a
+// derivation. The page's own copy of the worker's code is given a prologue
+// that records them and answers {type: 'inspect'}.
+describe('the arrays that carried the password', () => {
+  const Password = 'Zq8!vR3@wX';
+
+  function recordArrays() {
+    window.recorded = [];
+    const encode = TextEncoder.prototype.encode;
+    TextEncoder.prototype.encode = function (text) {
+      const bytes = encode.call(this, text);
+      window.recorded.push({text, bytes});
+      return bytes;
+    };
+    window.pageWorkers = [];
+    const Original = window.Worker;
+    window.Worker = function (url) {
+      const worker = new Original(url);
+      window.pageWorkers.push(worker);
+      return worker;
+    };
+    // The worker's code, as vardhash.html defines it, with the prologue first.
+    let source;
+    Object.defineProperty(window, 'VardhashWorkerSource', {
+      configurable: true,
+      get: () => source,
+      set: (text) => { source = `(${workerPrologue})();\n${text}`; },
+    });
+  }
+
+  // In the worker, before its own code.
+  function workerPrologue() {
+    const recorded = [];
+    const encode = TextEncoder.prototype.encode;
+    TextEncoder.prototype.encode = function (text) {
+      const bytes = encode.call(this, text);
+      recorded.push({text, bytes});
+      return bytes;
+    };
+    self.addEventListener('message', (event) => {
+      const message = event.data;
+      if (message && message.password instanceof Uint8Array)
+        recorded.push({text: 'a message\'s password', bytes: message.password});
+      if (message && message.type === 'inspect')
+        self.postMessage({type: 'inspected', arrays: recorded.map((r) => ({text: r.text, bytes: Array.from(r.bytes)}))});
+    });
+  }
+
+  it('are zeroed in the page and in its worker', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vardhash-arrays-'));
+    fs.copyFileSync(path.join(webDir, 'vardhash.html'), path.join(folder, 'vardhash.html'));
+    const chromium = await launchChromium();
+    try {
+      const page = await chromium.browser.newPage();
+      await page.evaluateOnNewDocument(`(${recordArrays})(); var workerPrologue = ${workerPrologue};`);
+      await page.goto(pathToFileURL(path.join(folder, 'vardhash.html')).href);
+      await page.waitForSelector('html[data-ready]', {timeout: 30000});
+      await page.evaluate(setFields, {password: Password, mode: 'iterations', iterations: '1'});
+      await page.waitForFunction(() => !document.getElementById('derive').disabled, {timeout: 30000});
+      await page.click('#derive');
+      await page.waitForFunction(() => !document.getElementById('result').hidden, {timeout: 60000});
+
+      const inPage = await page.evaluate((text) => window.recorded.filter((r) => r.text === text)
+                                              .map((r) => Array.from(r.bytes)), Password);
+      const inWorker = await page.evaluate(() => new Promise((resolve) => {
+        const worker = window.pageWorkers.at(-1);
+        worker.addEventListener('message', (event) => {
+          if (event.data.type === 'inspected') resolve(event.data.arrays);
+        });
+        worker.postMessage({type: 'inspect'});
+      }));
+      const passwords = inWorker.filter((r) => r.text === Password || r.text === 'a message\'s password');
+      assert.ok(inPage.length >= 2, `the page encoded the password ${inPage.length} times`);
+      assert.ok(passwords.length >= 2, `the worker got the password ${passwords.length} times`);
+      for (const bytes of inPage) assert.ok(bytes.every((b) => b === 0), `in the page: ${bytes}`);
+      for (const {text, bytes} of passwords) assert.ok(bytes.every((b) => b === 0), `in the worker, ${text}: ${bytes}`);
+    } finally {
+      await chromium.close();
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
   });
 });

@@ -1,0 +1,158 @@
+// No password stays behind: after a check and after a derivation (both
+// engines; counted and duration mode; a short and a 280-byte password; a
+// derivation abandoned midway), the whole WebAssembly memory of every
+// engine instance is scanned for the password, for every run's output and
+// for the key, raw and as hexadecimal text. Each run's output is computed
+// independently, with Node's scrypt. The report, handed to the caller, is
+// the one copy allowed, and only outside the module's memory. The arrays
+// the interface encodes a password into are zeroed once the module has
+// copied them.
+//
+//   node --test web/tests/secrets.test.js   (VARDHASH_WEB_DIR: the built web folder)
+'use strict';
+const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
+const path = require('node:path');
+const {describe, it} = require('node:test');
+
+const webDir = process.env.VARDHASH_WEB_DIR ||
+               path.join(__dirname, '..', '..', 'build', 'wasm', 'web', 'web');
+const Engines = ['simd', 'portable'];
+
+// Every engine instance the interface makes, seen through its factory.
+const instances = {simd: [], portable: []};
+for (const form of Engines) {
+  const file = require.resolve(path.join(webDir, `vardhash-engine-${form}.js`));
+  const factory = require(file);
+  require.cache[file].exports = async (options) => {
+    const module = await factory(options);
+    instances[form].push(module);
+    return module;
+  };
+}
+
+// Every array TextEncoder hands out, to see that the interface zeroes those
+// that hold a password.
+const encoded = [];
+const encode = TextEncoder.prototype.encode;
+TextEncoder.prototype.encode = function (text) {
+  const bytes = encode.call(this, text);
+  encoded.push({text, bytes});
+  return bytes;
+};
+
+const Vardhash = require(path.join(webDir, 'vardhash.js'));
+
+// A 6-byte password and a 280-byte one: printable, no space or quote, and
+// nothing the program reads as a salt or a count (a letter first). The
+// long one's characters, '(' to '}', come from SHA-256, so that no 16-byte
+// piece of it is found twice in it.
+const ShortPassword = 'k9$Vq2';
+const LongPassword = 'P' + Array.from({length: 279}, (_, i) =>
+    String.fromCharCode(0x28 + crypto.createHash('sha256').update(String(i)).digest()[0] % 86)).join('');
+
+// Each run's output, D1 .. Dn, from Node's scrypt.
+function runOutputs(password, runs) {
+  const outputs = [];
+  let salt = Buffer.alloc(0);
+  for (let i = 0; i < runs; ++i) {
+    salt = crypto.scryptSync(password, salt, 32, {N: 512, r: 256, p: 1, maxmem: 64 << 20});
+    outputs.push(salt);
+  }
+  return outputs;
+}
+
+function xorAll(outputs) {
+  const key = Buffer.alloc(32);
+  for (const output of outputs) for (let i = 0; i < 32; ++i) key[i] ^= output[i];
+  return key;
+}
+
+// What must not be found, by name: the password, each run's output and the
+// key, the outputs raw and as the hexadecimal text the report writes; each
+// whole and in every 16-byte piece, so that a part left behind (a hash's
+// block buffer, a line buffer partly overwritten) is found too.
+function secretsOf(password, outputs) {
+  const secrets = [['the password', Buffer.from(password, 'utf8')]];
+  const raw = outputs.map((output, i) => [`run ${i + 1}'s output`, output]);
+  if (outputs.length > 0) raw.push(['the key', xorAll(outputs)]);
+  for (const [name, value] of raw) {
+    secrets.push([name, value]);
+    secrets.push([`${name} in hexadecimal`, Buffer.from(value.toString('hex'), 'latin1')]);
+  }
+  const found = [];
+  for (const [name, value] of secrets) {
+    found.push([name, value]);
+    for (let at = 0; at + 16 <= value.length && value.length > 16; at += 16)
+      found.push([`${name}, bytes ${at} to ${at + 15}`, value.subarray(at, at + 16)]);
+  }
+  return found;
+}
+
+// The secrets found in the memory of an engine form's instances.
+function foundIn(form, secrets) {
+  const found = [];
+  for (const [number, module] of instances[form].entries()) {
+    const heap = module.HEAPU8;
+    const memory = Buffer.from(heap.buffer, heap.byteOffset, heap.byteLength);
+    for (const [name, value] of secrets) {
+      let count = 0;
+      for (let at = memory.indexOf(value); at >= 0; at = memory.indexOf(value, at + 1)) ++count;
+      if (count > 0) found.push(`${name}: ${count} in instance ${number} of ${memory.length} bytes`);
+    }
+  }
+  return found;
+}
+
+const Passwords = [['a 6-byte password', ShortPassword], ['a 280-byte password', LongPassword]];
+const Work = [['3 runs', {iterations: 3}], ['1 second', {seconds: 1}]];
+
+for (const engine of Engines) {
+  describe(`the ${engine} engine keeps no secret`, () => {
+    for (const [passwordName, password] of Passwords) {
+      it(`after a check of ${passwordName}`, async () => {
+        assert.equal(await Vardhash.check({password, iterations: 3, engine}), null);
+        assert.deepEqual(foundIn(engine, secretsOf(password, [])), []);
+      });
+
+      for (const [workName, work] of Work) {
+        it(`after a derivation of ${workName} with ${passwordName}`, async () => {
+          const result = await Vardhash.derive({password, ...work, engine});
+          const outputs = runOutputs(password, result.iterations);
+          assert.equal(Buffer.from(result.key).toString('hex'), xorAll(outputs).toString('hex'));
+          // The report echoes the password: the caller's copy, outside the module.
+          assert.ok(result.report.startsWith(`\r\n  Password: ${password}\r\n`));
+          assert.notEqual(result.reportBytes.buffer, instances[engine].at(-1).HEAPU8.buffer);
+          assert.deepEqual(foundIn(engine, secretsOf(password, outputs)), []);
+        });
+      }
+    }
+
+    it('after a derivation abandoned midway', async () => {
+      const password = LongPassword;
+      await assert.rejects(Vardhash.derive({password, iterations: 1000, engine, onProgress: ({runs}) => {
+        if (runs === 2) throw new Error('abandoned');
+      }}), /abandoned/);
+      assert.deepEqual(foundIn(engine, secretsOf(password, runOutputs(password, 2))), []);
+    });
+  });
+}
+
+describe('the interface', () => {
+  it('zeroes the arrays it encoded a password into, once the module has copied them', async () => {
+    encoded.length = 0;
+    assert.equal(await Vardhash.check({password: ShortPassword, iterations: 1}), null);
+    await Vardhash.derive({password: ShortPassword, iterations: 1});
+    await assert.rejects(Vardhash.derive({password: '5s', iterations: 1}), /as a duration/);
+    const passwords = encoded.filter((e) => [ShortPassword, '5s'].includes(e.text));
+    assert.equal(passwords.length, 3, 'one array a request');
+    for (const {text, bytes} of passwords)
+      assert.ok(bytes.every((b) => b === 0), `the array of ${JSON.stringify(text)} still holds ${bytes}`);
+  });
+
+  it('leaves a caller\'s own array as it was given', async () => {
+    const password = new TextEncoder().encode(ShortPassword);
+    await Vardhash.derive({password, iterations: 1});
+    assert.equal(Buffer.from(password).toString(), ShortPassword);
+  });
+});

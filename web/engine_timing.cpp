@@ -30,11 +30,17 @@ extern "C" {
 // least time of the calls of cost TimingCostN made over at least min_ms
 // milliseconds (at least one call), times CostN / TimingCostN. Where a
 // call reads 0 ms (a clock coarser than a call), the calls' mean time
-// instead.
+// instead. Infinity when the memory cannot be had: a module that cannot
+// time itself is not chosen.
 EMSCRIPTEN_KEEPALIVE double vardhash_time_romix(double min_ms) {
   const uint64_t block_bytes = 128 * uint64_t{BlockSizeR};
-  const AlignedRegion table = region_alloc(region_bytes(TimingCostN, block_bytes));
-  const AlignedRegion work = region_alloc(2 * block_bytes);
+  AlignedRegion table, work;
+  if (region_alloc(region_bytes(TimingCostN, block_bytes), &table) != ScryptStatus::Ok)
+    return std::numeric_limits<double>::infinity();
+  if (region_alloc(2 * block_bytes, &work) != ScryptStatus::Ok) {
+    region_free(table);
+    return std::numeric_limits<double>::infinity();
+  }
   std::memset(work.Aligned, 0, 2 * block_bytes);
   const RomixRoutine romix = WebRomix();
 

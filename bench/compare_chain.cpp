@@ -43,19 +43,27 @@ bool scrypt_kdf_link(const uint8_t* salt, uint32_t salt_len, uint8_t* out) {
   return rc == 0;
 }
 
+// The chain one link at a time: each link's output is the next one's salt.
+bool chain_by_links(const ScryptLink& link, uint32_t K, ChainKey& key) {
+  ChainKey output{};
+  uint32_t salt_len = 0;  // the first link's salt is empty
+  bool ok = true;
+  for (uint32_t k = 0; k < K; ++k) {
+    ok = link(output.data(), salt_len, output.data()) && ok;
+    for (size_t i = 0; i < kKeyBytes; ++i) key[i] ^= output[i];
+    salt_len = kKeyBytes;
+  }
+  return ok;
+}
+
 }  // namespace
 
 ChainRun run_chain(const Contender& contender, uint32_t K) {
   ChainRun run;
-  ChainKey link{};
-  uint32_t salt_len = 0;  // the first link's salt is empty
   contender.prepare();
   const Stopwatch watch;
-  for (uint32_t k = 0; k < K; ++k) {
-    run.ok = contender.link(link.data(), salt_len, link.data()) && run.ok;
-    for (size_t i = 0; i < kKeyBytes; ++i) run.key[i] ^= link[i];
-    salt_len = kKeyBytes;
-  }
+  run.ok = contender.whole ? contender.whole(K, run.key)
+                           : chain_by_links(contender.link, K, run.key);
   run.span = watch.elapsed();
   contender.finish();
   return run;

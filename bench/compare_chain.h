@@ -29,14 +29,22 @@ inline constexpr std::string_view kChainPassword = "password";
 // implementation reports a failure.
 using ScryptLink = std::function<bool(const uint8_t* salt, uint32_t salt_len, uint8_t* out)>;
 
-// Contender: one implementation of a link under a name. prepare and finish
-// run around each timed chain, untimed (an engine contender forces its
-// routine there); kind tells the table how to rate it.
-enum class ContenderKind { Engine, Peer };
+// WholeChain: writes the key of a chain of K links to key in one call, as
+// the library's vardhash_derive does. Returns false when the
+// implementation reports a failure.
+using WholeChain = std::function<bool(uint32_t K, ChainKey& key)>;
+
+// Contender: one implementation of the chain under a name, a link at a
+// time (link) or whole (whole, when set; link is then unused). prepare and
+// finish run around each timed chain, untimed (an engine contender forces
+// its routine there); kind tells the table how to rate it: this engine, a
+// peer library, or this engine as the library users link.
+enum class ContenderKind { Engine, Peer, Library };
 struct Contender {
   std::string name;
   ContenderKind kind;
   ScryptLink link;
+  WholeChain whole = nullptr;
   std::function<void()> prepare = [] {};
   std::function<void()> finish = [] {};
   std::string floor_name = {};  // the floor of an engine routine, or empty
@@ -49,7 +57,7 @@ struct ChainRun {
   bool ok = true;
 };
 
-// run_chain: times K links of contender (K >= 1).
+// run_chain: times a chain of K links of contender (K >= 1).
 ChainRun run_chain(const Contender& contender, uint32_t K);
 
 // The peers' names in the table.

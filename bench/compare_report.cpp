@@ -16,6 +16,8 @@ constexpr double kMaxRssMiB = 20;
 // iteration, and no memory kept beyond the one table.
 constexpr double kWindowsIterationRatio = 1.05;
 constexpr double kMaxPeakGrowthMiB = 1;
+// One library call of a whole chain against the program, per iteration.
+constexpr double kLibraryIterationRatio = 1.02;
 
 double safe_ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
@@ -172,6 +174,12 @@ void Report::print_targets(const std::vector<Contender>& contenders,
     print_target(speedup >= 1.5, (std::string("program >= 1.5 x as fast as ") + peer).c_str(),
                  speedup);
   }
+  for (const Contender& c : contenders)
+    if (c.kind == ContenderKind::Library) {
+      const double ratio = safe_ratio(chain_cpu(c.name), program);
+      print_target(ratio <= kLibraryIterationRatio,
+                   "library call per iteration within 1.02 of the program's", ratio);
+    }
   const double faults = program_.faults_per_iteration();
   print_target(faults < kWarmFaultsPerIteration, "minor faults per iteration (table kept warm)",
                faults);

@@ -4,6 +4,10 @@
 //   compare_scrypt [--iterations K] [--rounds R] [--program-iterations P]
 //                  [--windows EXE] [PROGRAM]
 //
+// The contenders are this engine on each of its routines, the peer
+// libraries, and the library as its users link it (libvardhash.so.1), whose
+// one vardhash_derive call makes a whole chain; its self-test, which a
+// process pays once, is timed alone before anything else derives.
 // Every contender first derives the same chain once and must give the same
 // key (the program's report too, when PROGRAM, the path of the built
 // vardhash, is given, and the Windows program's, when EXE, the path of a
@@ -34,6 +38,7 @@
 #include "bench/compare_clock.h"
 #include "bench/compare_engine.h"
 #include "bench/compare_floor.h"
+#include "bench/compare_library.h"
 #include "bench/compare_program.h"
 #include "bench/compare_report.h"
 #include "bench/compare_romix.h"
@@ -160,6 +165,8 @@ int main(int argc, char** argv) {
 
   std::vector<Contender> contenders = engine_contenders();
   for (Contender& peer : peer_contenders()) contenders.push_back(std::move(peer));
+  // The library runs the routine the engine selects, listed first.
+  contenders.push_back(library_contender(contenders.front().floor_name));
   const std::vector<Floor> floors = floors_here();
   Report report(options.iterations, options.rounds);
   const Programs programs = programs_of(options);
@@ -177,6 +184,11 @@ int main(int argc, char** argv) {
     if (!command->empty())
       samples->set_peaks(run_program(*command, password, short_count),
                          run_program(*command, password, long_count), own_peak_rss_kib());
+
+  bool self_test_passed = false;
+  const Span self_test = library_first_use(&self_test_passed);
+  std::printf("libvardhash %s: self-test on first use %s, %.2f ms processor time\n\n",
+              library_version(), self_test_passed ? "passed" : "FAILED", self_test.cpu_ms);
 
   std::printf("Keys of a chain of 2 iterations (password \"%s\", no salt):\n", password.c_str());
   if (!keys_agree(contenders, programs)) {

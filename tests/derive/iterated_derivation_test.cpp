@@ -6,6 +6,7 @@
 #include "derivation_fixture.h"
 #include "frontend/run_settings.h"
 #include "scrypt/region.h"
+#include "small_table_engine.h"
 
 namespace {
 
@@ -227,27 +228,16 @@ TEST_F(IteratedDerivationTest, AnEmptyQuotedPasswordIsTheEmptyPassword) {
   EXPECT_EQ(engine_log.passwords, (std::vector<std::string>{""}));
 }
 
-// The real engine with RFC 7914's smallest parameters (a 2 KiB table),
-// noting before each run the size of the block the engine kept for it.
-std::vector<size_t> kept_before_run;
-ScryptStatus SmallTableEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
-                              uint32_t salt_len, uint32_t, uint32_t, uint32_t, uint8_t* out,
-                              uint32_t out_len) {
-  kept_before_run.push_back(region_kept_bytes());
-  return scrypt_try_derive(password, password_len, salt, salt_len, 16, 1, 1, out, out_len);
-}
-
 // Each run takes the table the run before left, and the derivation wipes
 // and releases the last one before it returns: nothing of it outlives it.
 TEST_F(IteratedDerivationTest, TheTableWaitsBetweenRunsAndIsReleasedAfterTheLast) {
-  constexpr size_t kTableRequest = 16 * 128 + 63;
   for (const char* raw : {"vardhash pw 3i", "vardhash pw 1s"}) {
     SCOPED_TRACE(raw);
     SetUp();
     scrypt_release_kept_region();
     kept_before_run.clear();
     Report(raw, SmallTableEngine, 1000, {0, 500, 1000, 1001, 1001});
-    EXPECT_EQ(kept_before_run, (std::vector<size_t>{0, kTableRequest, kTableRequest}));
+    EXPECT_EQ(kept_before_run, (std::vector<size_t>{0, kSmallTableRequest, kSmallTableRequest}));
     EXPECT_EQ(region_kept_bytes(), 0u);
   }
 }
@@ -256,7 +246,6 @@ TEST_F(IteratedDerivationTest, TheTableWaitsBetweenRunsAndIsReleasedAfterTheLast
 // part of the runs the report times. The counter is read for the stop
 // stamp while the derivation still holds the last run's table.
 TEST_F(IteratedDerivationTest, TheTableIsReleasedAfterTheStopStamp) {
-  constexpr size_t kTableRequest = 16 * 128 + 63;
   for (const char* raw : {"vardhash pw 2i", "vardhash pw 1s"}) {
     SCOPED_TRACE(raw);
     SetUp();
@@ -275,7 +264,7 @@ TEST_F(IteratedDerivationTest, TheTableIsReleasedAfterTheStopStamp) {
     }
     EndDerivation(&derivation);
     ASSERT_FALSE(table_at_read.empty());
-    EXPECT_EQ(table_at_read.back(), kTableRequest) << "the stop stamp came after the release";
+    EXPECT_EQ(table_at_read.back(), kSmallTableRequest) << "the stop stamp came after the release";
     EXPECT_EQ(derivation.chain.table.bytes, 0u);
     chain_wipe(&derivation.chain);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "recording_platform.h"
+#include "small_table_engine.h"
 #include "scrypt/region.h"
 
 namespace {
@@ -136,20 +137,9 @@ TEST_F(ChainTest, AFailedRunLeavesTheChainAsItWasAndMayBeMadeAgain) {
   chain_wipe(&chain);
 }
 
-// The real engine with RFC 7914's smallest cost (a 2 KiB table), noting
-// before each run the size of the block its thread keeps for it.
-std::vector<size_t> kept_before_run;
-ScryptStatus SmallTableEngine(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
-                              uint32_t salt_len, uint32_t, uint32_t, uint32_t, uint8_t* out,
-                              uint32_t out_len) {
-  kept_before_run.push_back(region_kept_bytes());
-  return scrypt_try_derive(password, password_len, salt, salt_len, 16, 1, 1, out, out_len);
-}
-
 // Each run takes the table the run before left, on whichever thread it is
 // made; between runs the chain holds it, and no thread keeps anything.
 TEST_F(ChainTest, TheTableTravelsWithTheChainFromThreadToThread) {
-  constexpr size_t kTableRequest = 16 * 128 + 63;
   scrypt_release_kept_region();
   kept_before_run.clear();
   Chain chain;
@@ -161,9 +151,9 @@ TEST_F(ChainTest, TheTableTravelsWithTheChainFromThreadToThread) {
       EXPECT_EQ(chain_next_run(&chain, SmallTableEngine, &another), ScryptStatus::Ok);
       kept_on_thread_after_run.push_back(region_kept_bytes());
     }).join();
-    EXPECT_EQ(chain.table.bytes, kTableRequest);
+    EXPECT_EQ(chain.table.bytes, kSmallTableRequest);
   }
-  EXPECT_EQ(kept_before_run, (std::vector<size_t>{0, kTableRequest, kTableRequest}));
+  EXPECT_EQ(kept_before_run, (std::vector<size_t>{0, kSmallTableRequest, kSmallTableRequest}));
   EXPECT_EQ(kept_on_thread_after_run, (std::vector<size_t>{0, 0, 0}));
   EXPECT_EQ(region_kept_bytes(), 0u);
   chain_wipe(&chain);

@@ -19,28 +19,35 @@ epoch=$3
 shift 3
 builds=("$@")
 
-# cache_value BUILD_DIR NAME: a variable of the build's CMake cache.
-cache_value() {
-  sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"
+# compiler_setting BUILD_DIR LANGUAGE NAME: what CMake found for the build
+# (CMAKE_CXX_COMPILER, CMAKE_AR, ...), from the file where it keeps it.
+compiler_setting() {
+  local file
+  for file in "$1"/CMakeFiles/*/CMake"$2"Compiler.cmake; do
+    [ -f "$file" ] && sed -n "s/^set($3 \"\(.*\)\")\$/\1/p" "$file"
+  done
+  return 0
 }
 
 first_line() { "$@" 2>&1 | sed -n '1{s/[[:space:]]*$//;p}'; }
 
-# Every file whose package is listed, each path once.
+# Every file whose package is listed, each path once; a bare name is the
+# program the PATH finds.
 declare -A used=()
 use() {
   local file
   for file in "$@"; do
-    [ -n "$file" ] && used[$(readlink -f "$file")]=1
+    [ -n "$file" ] || continue
+    [[ "$file" = /* ]] || file=$(command -v "$file" || echo "$file")
+    used[$(readlink -f "$file" || echo "$file")]=1
   done
-  return 0
 }
 
 # A GNU compiler's own files: its linker, and the C and C++ libraries it
 # links statically into the program.
 use_gnu_toolchain() {
   local compiler=$1 library
-  use "$(command -v "$("$compiler" -print-prog-name=ld)")"
+  use "$("$compiler" -print-prog-name=ld)"
   for library in libc.a libstdc++.a libkernel32.a; do
     library=$("$compiler" -print-file-name=$library)
     # A library the compiler does not know comes back as its bare name.
@@ -48,38 +55,46 @@ use_gnu_toolchain() {
   done
 }
 
-# Emscripten's compiler, linker and optimizer, as its configuration names them.
+# Emscripten's compiler, linker and optimizer, as its configuration names
+# them (its Node is among the tools).
 use_emscripten() {
   local llvm binaryen suffix
   llvm=$(em-config LLVM_ROOT)
   binaryen=$(em-config BINARYEN_ROOT)
-  suffix=$(em-config LLVM_ADD_VERSION)
-  use "$llvm/clang${suffix:+-$suffix}" "$llvm/wasm-ld${suffix:+-$suffix}" "$binaryen/bin/wasm-opt" \
-    "$(em-config NODE_JS)"
+  suffix=$(em-config LLVM_ADD_VERSION 2>/dev/null || true)
+  use "$llvm/clang${suffix:+-$suffix}" "$llvm/wasm-ld${suffix:+-$suffix}" "$binaryen/bin/wasm-opt"
 }
 
 compilers() {
-  local build compiler
+  local build compiler name
   for build in "${builds[@]}"; do
-    compiler=$(cache_value "$build" CMAKE_CXX_COMPILER)
-    use "$compiler" "$(cache_value "$build" CMAKE_AR)" "$(cache_value "$build" CMAKE_RC_COMPILER)"
+    compiler=$(compiler_setting "$build" CXX CMAKE_CXX_COMPILER)
+    [ -n "$compiler" ] || { echo "buildinfo: $build has no C++ compiler recorded" >&2; exit 1; }
+    use "$compiler" "$(compiler_setting "$build" CXX CMAKE_AR)" \
+      "$(compiler_setting "$build" RC CMAKE_RC_COMPILER)"
     if [ "$(basename "$compiler")" = em++ ]; then
       use_emscripten
     else
       use_gnu_toolchain "$compiler"
     fi
-    printf '  %-20s %-28s %s\n' "$(basename "$build")" "$(basename "$(readlink -f "$compiler")")" \
-      "$(first_line "$compiler" --version)"
+    # The program behind the name, where the name is an alternative (c++).
+    name=$(basename "$compiler")
+    [ "$(basename "$(readlink -f "$compiler")")" = wrapper ] ||
+      name="$name -> $(basename "$(readlink -f "$compiler")")"
+    printf '  %-20s %s: %s\n' "$(basename "$build")" "$name" "$(first_line "$compiler" --version)"
   done
 }
 
-# The tools that build and pack, found on the release's PATH.
+# The tools that build and pack, found on the release's PATH, and the
+# compression libraries of those that compress in-process (dpkg-deb's xz,
+# the zips' deflate in Python).
 tools() {
   local tool
   for tool in cmake ninja git tar gzip dpkg-deb python3 node; do
-    use "$(command -v "$tool")"
+    use "$tool"
     printf '  %-20s %s\n' "$tool" "$(first_line "$tool" --version)"
   done
+  use $(ldd "$(command -v dpkg-deb)" "$(command -v python3)" | awk '/lib(z|lzma)\.so/ { print $3 }')
 }
 
 # The Debian package of each used file, with its version. Debian's merged
@@ -125,5 +140,6 @@ echo
 echo "The tools that build and pack (the first line of their --version):"
 tools
 echo
-echo "The Debian packages of these tools, their linkers and the libraries linked into the programs:"
+echo "The Debian packages of these tools, of their linkers, of the libraries linked into the programs"
+echo "and of the compression libraries:"
 packages

@@ -6,22 +6,37 @@
 # by root in the archive, and compressed without names or times.
 #
 #   SOURCE_DATE_EPOCH=... bash packaging/make-deb.sh PROGRAM MANPAGE VERSION OUT.deb
+#   bash packaging/make-deb.sh --check-version VERSION
+#
+# The second form only checks that the changelog's newest entry is for
+# VERSION, as the first does before it builds (the release checks it before
+# its builds start).
 set -euo pipefail
-program=$1
-manpage=$2
-version=$3
-out=$4
-: "${SOURCE_DATE_EPOCH:?make-deb: SOURCE_DATE_EPOCH must be set}"
-
 here=$(cd "$(dirname "$0")" && pwd)
 top=$here/..
 fail() { echo "make-deb: $*" >&2; exit 1; }
 
 # The changelog's newest entry names the version being packaged; a release
 # without its entry is refused rather than shipped with a stale one.
-changelog_version=$(sed -n '1s/^vardhash (\([^)]*\)).*/\1/p' "$here/debian/changelog")
-[ "$changelog_version" = "$version" ] ||
-  fail "packaging/debian/changelog starts with version '$changelog_version', not $version"
+check_changelog_version() {
+  local changelog_version
+  changelog_version=$(sed -n '1s/^vardhash (\([^)]*\)).*/\1/p' "$here/debian/changelog")
+  [ "$changelog_version" = "$1" ] ||
+    fail "packaging/debian/changelog starts with version '$changelog_version', not $1"
+}
+
+if [ "${1-}" = --check-version ]; then
+  [ $# -eq 2 ] || fail "usage: make-deb.sh --check-version VERSION"
+  check_changelog_version "$2"
+  exit 0
+fi
+[ $# -eq 4 ] || fail "usage: make-deb.sh PROGRAM MANPAGE VERSION OUT.deb"
+program=$1
+manpage=$2
+version=$3
+out=$4
+: "${SOURCE_DATE_EPOCH:?make-deb: SOURCE_DATE_EPOCH must be set}"
+check_changelog_version "$version"
 
 # The license's text after its copyright line, as a DEP-5 License paragraph:
 # each line indented by one space, an empty line written as " .".
@@ -44,7 +59,11 @@ write_copyright >"$doc/copyright"
 cp "$top/testdata/known-answers.txt" "$doc/known-answers.txt"
 cp "$here/debian/lintian-overrides" "$root/usr/share/lintian/overrides/vardhash"
 
-installed_kib=$(du -s --apparent-size --block-size=1024 "$root/usr" | cut -f1)
+# Installed-Size as dpkg-gencontrol counts it: each file's size in KiB,
+# rounded up, and 1 KiB for every other entry (a folder). It depends on the
+# files alone: what a file system reports for a folder (du) does not count.
+installed_kib=$(cd "$root" && find usr \( -type f -printf '%s\n' \) -o \( ! -type f -printf '1024\n' \) |
+  awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
 sed -e "s/@VERSION@/$version/" -e "s/@INSTALLED_SIZE@/$installed_kib/" \
   "$here/debian/control" >"$root/DEBIAN/control"
 (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"

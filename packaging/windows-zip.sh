@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Packs a Windows executable as users download it: vardhash.exe with
-# README.txt and LICENSE.txt (CR LF text, for Windows' own tools) and the
-# known answers as they stand in the source. The zip's bytes depend only on
-# these files and SOURCE_DATE_EPOCH.
+# README.txt, LICENSE.txt and known-answers.txt, every text file with CR LF
+# line ends (Windows' own tools show a bare LF as no line end). The zip's
+# bytes depend only on these files and SOURCE_DATE_EPOCH.
 #
 #   SOURCE_DATE_EPOCH=... bash packaging/windows-zip.sh VARDHASH.EXE OUT.zip
 set -euo pipefail
@@ -15,4 +15,4 @@ python3 "$here/make_zip.py" "$out" "$SOURCE_DATE_EPOCH" \
   "vardhash.exe=$exe" \
   --crlf "README.txt=$here/README.txt" \
   --crlf "LICENSE.txt=$here/../LICENSE" \
-  "known-answers.txt=$here/../testdata/known-answers.txt"
+  --crlf "known-answers.txt=$here/../testdata/known-answers.txt"

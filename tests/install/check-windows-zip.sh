@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a Windows zip as a user gets it: it holds exactly the program, the
-# README, the license and the known answers; unpacked into an empty folder,
+# README, the license and the known answers, each text file the source's
+# with CR LF line ends (windows_zip_texts.py); unpacked into an empty folder,
 # the program runs there under wine, with nothing of the build on its path,
 # and reports the known key of `vardhash 1i`.
 #
@@ -33,11 +34,11 @@ fi
 expected=$'LICENSE.txt\nREADME.txt\nknown-answers.txt\nvardhash.exe'
 listed=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
 [ "$listed" = "$expected" ] || fail "$(basename "$zip") holds:"$'\n'"$listed"
+python3 tests/install/windows_zip_texts.py "$zip" . || fail "$(basename "$zip"): text files as above"
 
 folder=$scratch/unpacked
 mkdir "$folder"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$folder"
-grep -q $'\r$' "$folder/README.txt" || fail "README.txt does not end its lines in CR LF"
 
 # Only the system's folders on the path, and no Windows path of wine's.
 run_unpacked() {

@@ -96,6 +96,13 @@ if [ "$web_listed" != "LICENSE.txt vardhash.html " ]; then
   exit 1
 fi
 
+# The npm package: its form, and installed offline into an empty project,
+# the key of 1i through each engine.
+check_npm_package() {
+  node web/tests/package_project.js derive "$dist/vardhash-$version.tgz" "$version" "$KEY_1I"
+}
+check_npm_package
+
 bash tests/install/check-windows-zip.sh "$dist/vardhash-$version-windows-x64.zip" /usr/lib/wine/wine64
 
 deb=$dist/vardhash_${version}_amd64.deb

@@ -79,13 +79,14 @@ export interface DeriveResult {
 }
 
 /**
- * Derives the key. The promise resolves once the derivation has ended; it
- * rejects with a TypeError or RangeError for options of the wrong form, a
- * RangeError whose message says why for a request the program's command
- * line could not carry, or the signal's reason when aborted. Derivations
- * asked for at once run one after another. Each run holds the calling
- * thread for one call into the engine (some tens of milliseconds); between
- * runs the event loop goes on.
+ * Derives the key. The promise resolves once the derivation has ended. It
+ * rejects with an error whose message says what is wrong for options of
+ * the wrong form (a TypeError or RangeError, mostly) and with a RangeError
+ * for a request the program's command line could not carry (the message
+ * check gives); with the signal's reason when aborted. Derivations asked
+ * for at once run one after another. Each run holds the calling thread for
+ * one call into the engine (some tens of milliseconds); between runs the
+ * event loop goes on.
  */
 export function derive(options: DeriveOptions): Promise<DeriveResult>;
 

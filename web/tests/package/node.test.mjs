@@ -2,13 +2,14 @@
 // from a project it was installed into (web/tests/package_project.js).
 // Its exports map, known answers through both engines, a duration, the
 // abort of a derivation (before it starts, between runs, while it waits
-// for its turn) and the event loop between runs.
+// for its turn), the event loop between runs, and a worker_threads worker.
 //
 //   node --test node.test.mjs   (in the project; VARDHASH_WEB_TESTS: web/tests)
 import assert from 'node:assert/strict';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {describe, it} from 'node:test';
+import {Worker} from 'node:worker_threads';
 import {check, derive, engineTimes, loadEngine, simdSupported} from 'vardhash';
 
 const require = createRequire(import.meta.url);
@@ -70,6 +71,16 @@ describe('derive', () => {
                          {name: 'RangeError', message: 'a command line holds at most 300 bytes: this password makes it 301'});
     await assert.rejects(derive({password: 'p', iterations: 1, signal: {aborted: false}}),
                          {name: 'TypeError', message: 'signal must be an AbortSignal'});
+  });
+
+  it('derives in a worker_threads worker', async () => {
+    const worker = new Worker(new URL('./thread.mjs', import.meta.url),
+                              {workerData: {password: 'hunter2', iterations: 2}});
+    const [answer] = await Promise.all([
+      new Promise((resolve, reject) => worker.once('message', resolve).once('error', reject)),
+      new Promise((resolve) => worker.once('exit', resolve)),
+    ]);
+    assert.deepEqual({key: hex(answer.key), iterations: answer.iterations}, {key: HunterKey, iterations: 2});
   });
 
   it('returns to the event loop between runs', async () => {

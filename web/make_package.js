@@ -75,9 +75,17 @@ function readme() {
   const text = read(path.join(sourceDir, 'README.md'));
   const section = /^## Using it from JavaScript\n([^]*?)(?=^## )/m.exec(text);
   if (!section) fail('README.md has no section "Using it from JavaScript"');
-  return '# vardhash\n\nThe JavaScript package of Vardhash, the iterated, memory-hard scrypt ' +
-         'password hash, and its reference implementation.\n' + section[1] +
-         '## License\n\nBSD 2-Clause: see LICENSE.\n';
+  const intro = `# vardhash
+
+Vardhash computes a slow, memory-hard password hash and is the reference
+implementation of that hash: an iterated scrypt (RFC 7914 with N = 512,
+r = 256, p = 1 and a 32-byte output), each run salted with the previous
+run's output, all outputs XOR-ed. It is a console program, a web page that
+does the same job, and libraries; this package is its library for
+JavaScript, with the engine of the program and the page compiled to
+WebAssembly.
+`;
+  return intro + section[1] + '## License\n\nBSD 2-Clause: see LICENSE.\n';
 }
 
 fs.rmSync(packageDir, {recursive: true, force: true});

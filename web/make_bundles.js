@@ -1,10 +1,13 @@
-// Build step of the page: writes the two scripts through which the page
-// gets its engines while opened from file://, where a browser neither
-// fetches files nor starts a worker from a file URL, and the whole page as
-// one file.
+// Build step of the page: writes the interface's script, the two scripts
+// through which the page gets its engines while opened from file://, where
+// a browser neither fetches files nor starts a worker from a file URL, and
+// the whole page as one file.
 //
 //   node make_bundles.js OUT_DIR SOURCE_DIR
 //
+// vardhash.js          the page's script of the interface, also a CommonJS
+//                      module for Node: vardhash.js of the sources, then
+//                      interface.js (the interface the npm package has too)
 // vardhash-engines.js  both engine factories and their WebAssembly (base64)
 //                      as one classic script
 // vardhash-worker.js   the worker's whole code (engines, vardhash.js and
@@ -26,7 +29,11 @@ const path = require('path');
 const [outDir, sourceDir] = process.argv.slice(2);
 const read = (file) => fs.readFileSync(file, 'utf8');
 
-// --- The engines and the worker ---------------------------------------------
+// --- The interface, the engines and the worker ------------------------------
+
+const vardhash = [read(path.join(sourceDir, 'vardhash.js')),
+                  read(path.join(sourceDir, 'interface.js'))].join('\n');
+fs.writeFileSync(path.join(outDir, 'vardhash.js'), vardhash);
 
 const wasm = {};
 for (const form of ['simd', 'portable'])
@@ -41,8 +48,7 @@ fs.writeFileSync(path.join(outDir, 'vardhash-engines.js'), engines);
 
 // Every "<" of the string escaped: the same string, which can stand inside
 // an HTML script element without ending it.
-const worker = [engines, read(path.join(sourceDir, 'vardhash.js')),
-                read(path.join(sourceDir, 'worker.js'))].join('\n');
+const worker = [engines, vardhash, read(path.join(sourceDir, 'worker.js'))].join('\n');
 fs.writeFileSync(path.join(outDir, 'vardhash-worker.js'),
                  `var VardhashWorkerSource = ${JSON.stringify(worker).replace(/</g, '\\u003c')};\n`);
 

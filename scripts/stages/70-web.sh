@@ -5,8 +5,9 @@
 # memory scanned for secrets; the page opened from file:// in
 # three browser engines: Chromium (headless), Firefox ESR (headless, over
 # WebDriver BiDi) and WebKitGTK (MiniBrowser on a virtual display, over
-# WebDriver); the page in one file, vardhash.html, in Chromium.
-# Screenshots land in build/wasm/web/screenshots.
+# WebDriver); the page in one file, vardhash.html, in Chromium; the npm
+# package, installed offline into an empty project, in Node, TypeScript and
+# Chromium. Screenshots land in build/wasm/web/screenshots.
 # The npm packages of the tests are installed from their lockfile.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -23,6 +24,19 @@ VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/module.test.js
 # No password, run output or key left in either engine's memory; the
 # interface's own arrays zeroed.
 VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/secrets.test.js
+# The npm package as its users get it: the tarball the build packed, its
+# form and manifest, installed offline into an empty project; there, in
+# Node (known answers, a duration, aborts), in a strict TypeScript check,
+# the README's example, the memory scan, and in Chromium through an import
+# map, in the page and in a module worker.
+version=$(sed -n 's/.*v\([0-9]*\.[0-9]*\.[0-9]*\.[0-9]*\), published.*/\1/p' resources/usage.txt)
+package=$PWD/build/wasm/web/npm/vardhash-$version.tgz
+project=$PWD/build/wasm/web/package-project
+node web/tests/package_project.js install "$package" "$version" "$project"
+VARDHASH_PACKAGE="$package" VARDHASH_PACKAGE_PROJECT="$project" VARDHASH_WEB_DIR="$PWD/$web" \
+  node --test web/tests/package.test.js
+VARDHASH_PACKAGE_PROJECT="$project" node --test web/tests/secrets.test.js
+VARDHASH_PACKAGE_PROJECT="$project" node --test web/tests/package_browser_test.js
 # The page as one file, alone in a folder, and its worker: the policy by
 # hash (no file beside it), the worker's messages, the stop of a derivation
 # cancelled on the page, measured as Chromium's processor time, and the

@@ -296,6 +296,13 @@ unzip -q "$web_zip" vardhash.html -d "$scratch/web"
 npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts >/dev/null
 timeout 300 node tests/install/check_web_page.js "$scratch/web/vardhash.html"
 
+# The npm package: its form, and installed offline into an empty project,
+# the key of 1i through each engine.
+check_npm_package() {
+  node web/tests/package_project.js derive "$dist/vardhash-$version.tgz" "$version" "$KEY_1I"
+}
+check_npm_package
+
 # The Windows zips' text files; the 64-bit program under wine64.
 python3 tests/install/windows_zip_texts.py "$dist/vardhash-$version-windows-x86.zip" .
 bash tests/install/check-windows-zip.sh "$dist/vardhash-$version-windows-x64.zip" /usr/lib/wine/wine64

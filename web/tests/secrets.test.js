@@ -8,28 +8,33 @@
 // the interface encodes a password into are zeroed once the module has
 // copied them.
 //
+// The module under test is the page's vardhash.js, or, with
+// VARDHASH_PACKAGE_PROJECT, the npm package installed in that project.
+//
 //   node --test web/tests/secrets.test.js   (VARDHASH_WEB_DIR: the built web folder)
+//   VARDHASH_PACKAGE_PROJECT=DIR node --test web/tests/secrets.test.js
 'use strict';
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const path = require('node:path');
-const {describe, it} = require('node:test');
+const {before, describe, it} = require('node:test');
+const {pathToFileURL} = require('node:url');
 
 const webDir = process.env.VARDHASH_WEB_DIR ||
                path.join(__dirname, '..', '..', 'build', 'wasm', 'web', 'web');
+const packageProject = process.env.VARDHASH_PACKAGE_PROJECT;
 const Engines = ['simd', 'portable'];
 
-// Every engine instance the interface makes, seen through its factory.
-const instances = {simd: [], portable: []};
-for (const form of Engines) {
-  const file = require.resolve(path.join(webDir, `vardhash-engine-${form}.js`));
-  const factory = require(file);
-  require.cache[file].exports = async (options) => {
-    const module = await factory(options);
-    instances[form].push(module);
-    return module;
-  };
-}
+// The memory of every WebAssembly instance made, whatever module form
+// makes it.
+const memories = [];
+const instantiate = WebAssembly.instantiate;
+WebAssembly.instantiate = async function (...args) {
+  const made = await instantiate.apply(this, args);
+  const instance = made instanceof WebAssembly.Instance ? made : made.instance;
+  memories.push(Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory));
+  return made;
+};
 
 // Every array TextEncoder hands out, to see that the interface zeroes those
 // that hold a password.
@@ -41,7 +46,14 @@ TextEncoder.prototype.encode = function (text) {
   return bytes;
 };
 
-const Vardhash = require(path.join(webDir, 'vardhash.js'));
+// The package as its users' code finds it: through its exports map, from
+// the project.
+let Vardhash;
+before(async () => {
+  Vardhash = packageProject
+      ? await import(pathToFileURL(require.resolve('vardhash', {paths: [packageProject]})))
+      : require(path.join(webDir, 'vardhash.js'));
+});
 
 // A 6-byte password and a 280-byte one: printable, no space or quote, and
 // nothing the program reads as a salt or a count (a letter first). The
@@ -89,12 +101,13 @@ function secretsOf(password, outputs) {
   return found;
 }
 
-// The secrets found in the memory of an engine form's instances.
-function foundIn(form, secrets) {
+// The secrets found in the memory of every engine instance, of both forms.
+function foundIn(secrets) {
+  assert.ok(memories.length > 0 && memories.every((m) => m instanceof WebAssembly.Memory),
+            'no engine memory to scan');
   const found = [];
-  for (const [number, module] of instances[form].entries()) {
-    const heap = module.HEAPU8;
-    const memory = Buffer.from(heap.buffer, heap.byteOffset, heap.byteLength);
+  for (const [number, instanceMemory] of memories.entries()) {
+    const memory = Buffer.from(instanceMemory.buffer);
     for (const [name, value] of secrets) {
       let count = 0;
       for (let at = memory.indexOf(value); at >= 0; at = memory.indexOf(value, at + 1)) ++count;
@@ -112,7 +125,7 @@ for (const engine of Engines) {
     for (const [passwordName, password] of Passwords) {
       it(`after a check of ${passwordName}`, async () => {
         assert.equal(await Vardhash.check({password, iterations: 3, engine}), null);
-        assert.deepEqual(foundIn(engine, secretsOf(password, [])), []);
+        assert.deepEqual(foundIn(secretsOf(password, [])), []);
       });
 
       for (const [workName, work] of Work) {
@@ -122,8 +135,8 @@ for (const engine of Engines) {
           assert.equal(Buffer.from(result.key).toString('hex'), xorAll(outputs).toString('hex'));
           // The report echoes the password: the caller's copy, outside the module.
           assert.ok(result.report.startsWith(`\r\n  Password: ${password}\r\n`));
-          assert.notEqual(result.reportBytes.buffer, instances[engine].at(-1).HEAPU8.buffer);
-          assert.deepEqual(foundIn(engine, secretsOf(password, outputs)), []);
+          assert.ok(memories.every((memory) => result.reportBytes.buffer !== memory.buffer));
+          assert.deepEqual(foundIn(secretsOf(password, outputs)), []);
         });
       }
     }
@@ -133,7 +146,17 @@ for (const engine of Engines) {
       await assert.rejects(Vardhash.derive({password, iterations: 1000, engine, onProgress: ({runs}) => {
         if (runs === 2) throw new Error('abandoned');
       }}), /abandoned/);
-      assert.deepEqual(foundIn(engine, secretsOf(password, runOutputs(password, 2))), []);
+      assert.deepEqual(foundIn(secretsOf(password, runOutputs(password, 2))), []);
+    });
+
+    it('after a derivation aborted midway', async () => {
+      const password = LongPassword;
+      const controller = new AbortController();
+      await assert.rejects(Vardhash.derive({password, iterations: 1000, engine, signal: controller.signal,
+                                            onProgress: ({runs}) => {
+                                              if (runs === 2) controller.abort();
+                                            }}), {name: 'AbortError'});
+      assert.deepEqual(foundIn(secretsOf(password, runOutputs(password, 2))), []);
     });
   });
 }

@@ -1,0 +1,113 @@
+// Vardhash for JavaScript: the iterated, memory-hard scrypt of the
+// Vardhash program (scrypt with N = 512, r = 256, p = 1 and a 32-byte
+// output, each run salted with the previous run's output, all outputs
+// XOR-ed), computed by the program's own engine as WebAssembly.
+
+/** An engine form: WebAssembly SIMD, or portable WebAssembly. Both give the same bytes. */
+export type EngineForm = 'simd' | 'portable';
+
+/** The state of a derivation after a run. */
+export interface Progress {
+  /** The runs done so far. */
+  readonly runs: number;
+  /** The milliseconds since the derivation began. */
+  readonly elapsedMs: number;
+}
+
+/**
+ * What derive needs of an abort signal. Both the DOM's and Node's
+ * AbortSignal are one.
+ */
+export interface AbortSignalLike {
+  readonly aborted: boolean;
+  readonly reason?: unknown;
+  addEventListener(type: 'abort', listener: () => void): void;
+  removeEventListener(type: 'abort', listener: () => void): void;
+}
+
+interface CommonOptions {
+  /** The password: a string (taken as UTF-8) or its bytes. Empty when left out. */
+  password?: string | Uint8Array;
+  /** The salt, exactly 32 bytes; none when left out (not 32 zero bytes). */
+  salt?: Uint8Array | null;
+  /** Called after every run. An exception it throws stops the derivation, which rejects with it. */
+  onProgress?: (progress: Progress) => void;
+  /**
+   * Stops the derivation between two runs (or while it waits for its
+   * engine or its turn); derive then rejects with the signal's reason, an
+   * AbortError DOMException unless the caller gave another.
+   */
+  signal?: AbortSignalLike | null;
+  /** The engine form; "auto" (the default) times both and keeps the faster. */
+  engine?: EngineForm | 'auto';
+}
+
+/**
+ * What to derive: the password, the salt, and either a run count
+ * (iterations) or a duration (seconds), not both; with neither, the
+ * program's 5 seconds. The request must be one the program's own command
+ * line could carry (see check).
+ */
+export type DeriveOptions = CommonOptions & (
+  | {
+    /** The run count, from 1 to 4294967295. */
+    iterations: number;
+    seconds?: null;
+  }
+  | {
+    iterations?: null;
+    /** The duration in seconds, from 1 to 4294967295: runs until it has passed (at least one). */
+    seconds: number;
+  }
+  | {iterations?: null; seconds?: null}
+);
+
+/** The result of a derivation. */
+export interface DeriveResult {
+  /** The 32-byte key: the program's Output Key. */
+  key: Uint8Array;
+  /** The runs done: the count asked for, or those that fitted the duration. */
+  iterations: number;
+  /** The milliseconds the derivation took. */
+  elapsedMs: number;
+  /** The program's report for the same request (CR LF line ends). It shows the password. */
+  report: string;
+  /** The report's exact bytes. */
+  reportBytes: Uint8Array;
+  /** The engine form that derived the key. */
+  engine: EngineForm;
+}
+
+/**
+ * Derives the key. The promise resolves once the derivation has ended. It
+ * rejects with an error whose message says what is wrong for options of
+ * the wrong form (a TypeError or RangeError, mostly) and with a RangeError
+ * for a request the program's command line could not carry (the message
+ * check gives); with the signal's reason when aborted. Derivations asked
+ * for at once run one after another. Each run holds the calling thread for
+ * one call into the engine (some tens of milliseconds); between runs the
+ * event loop goes on.
+ */
+export function derive(options: DeriveOptions): Promise<DeriveResult>;
+
+/**
+ * Resolves to null when derive would take the options, else to the
+ * message it would reject with. onProgress and signal are not used.
+ */
+export function check(options: DeriveOptions): Promise<string | null>;
+
+/**
+ * Loads an engine form ahead of the first derivation and runs the
+ * program's start-up self-test in it; "auto" (the default) times both
+ * forms and keeps the faster. Resolves to the form loaded.
+ */
+export function loadEngine(engine?: EngineForm | 'auto'): Promise<EngineForm>;
+
+/**
+ * The milliseconds of a run's ROMix as "auto" timed each form (null for a
+ * form it did not time).
+ */
+export function engineTimes(): {simd: number | null; portable: number | null};
+
+/** Whether this WebAssembly engine runs the SIMD form. */
+export function simdSupported(): boolean;

@@ -43,8 +43,9 @@ dev=libvardhash-dev
 # them as they read any package's.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/debian"
 printf 'Source: vardhash\n\nPackage: %s\nArchitecture: %s\n\nPackage: %s\nArchitecture: %s\n' \
-  "$runtime" "$architecture" "$dev" "$architecture" | install -D -m 0644 /dev/stdin "$work/debian/control"
+  "$runtime" "$architecture" "$dev" "$architecture" >"$work/debian/control"
 cp -a "$stage/library" "$work/debian/$runtime"
 cp -a "$stage/development" "$work/debian/$dev"
 

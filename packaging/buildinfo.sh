@@ -2,8 +2,9 @@
 # Writes what a release was built from and with: the commit, its
 # SOURCE_DATE_EPOCH, each build's compiler, the tools that wrote the
 # archives, and the Debian package (and version) of every one of them and of
-# the libraries linked into the programs. A user whose build gives other
-# sums compares this file with the release's to see which tool differs.
+# the libraries linked into the programs and the library. A user whose
+# build gives other sums compares this file with the release's to see which
+# tool differs.
 # Nothing in it names the machine, the user, a folder or the time of the
 # build: the same commit built with the same packages gives the same bytes.
 #
@@ -43,12 +44,13 @@ use() {
   done
 }
 
-# A GNU compiler's own files: its linker, and the C and C++ libraries it
-# links statically into the program.
+# A GNU compiler's own files: its linker, the C and C++ libraries it links
+# statically into the program, and the shared ones the Linux library is
+# linked against (whose symbols files give its Debian package's Depends).
 use_gnu_toolchain() {
   local compiler=$1 library
   use "$("$compiler" -print-prog-name=ld)"
-  for library in libc.a libstdc++.a libkernel32.a; do
+  for library in libc.a libstdc++.a libkernel32.a libc.so.6 libstdc++.so; do
     library=$("$compiler" -print-file-name=$library)
     # A library the compiler does not know comes back as its bare name.
     if [[ "$library" = /* ]]; then use "$library"; fi
@@ -90,7 +92,7 @@ compilers() {
 # the zips' deflate in Python).
 tools() {
   local tool
-  for tool in cmake ninja git tar gzip dpkg-deb python3 node; do
+  for tool in cmake ninja git tar gzip dpkg-deb dpkg-shlibdeps python3 node; do
     use "$tool"
     printf '  %-20s %s\n' "$tool" "$(first_line "$tool" --version)"
   done
@@ -140,6 +142,6 @@ echo
 echo "The tools that build and pack (the first line of their --version):"
 tools
 echo
-echo "The Debian packages of these tools, of their linkers, of the libraries linked into the programs"
-echo "and of the compression libraries:"
+echo "The Debian packages of these tools, of their linkers, of the libraries linked into the programs and"
+echo "the library, and of the compression libraries:"
 packages

@@ -29,6 +29,8 @@
 # builds (an earlier dist/, a bad signing key) and, when a build fails,
 # naming that build once and stopping the other. The 32-bit Windows zip runs
 # in the wine32 stage (tests/install/check-win32-zip.sh).
+# The library's -dev archives and Debian packages are checked in release
+# one by tests/install/check-library-release.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/stage-helpers.sh
@@ -325,6 +327,10 @@ if [ -e /usr/bin/vardhash ]; then
   exit 1
 fi
 echo "the package installs, runs and is removed"
+
+# The library: the -dev archives unpacked and used, nothing in them naming
+# the build's folders; its Debian packages linted, installed, used and purged.
+bash tests/install/check-library-release.sh "$dist" "$version" "$scratch" /vardhash-release.
 
 # --- Release two: another user, tmpfs, git's CR LF settings, a noisy environment ------
 

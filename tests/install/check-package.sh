@@ -11,30 +11,24 @@ deb=$1
 version=$2
 
 fail() { echo "check-package: $*" >&2; exit 1; }
+source "$(dirname "$0")/file_checks.sh"
 
 lintian --fail-on error,warning --display-info "$deb" || fail "lintian found faults in $deb"
 
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = vardhash ] || fail "package name: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "version: $(field Version), expected $version"
-[ "$(field Maintainer)" = "Vardhash developers <dev@vardhash.example>" ] ||
-  fail "maintainer: $(field Maintainer)"
-[ "$(field Section)" = utils ] || fail "section: $(field Section)"
+deb_expect_field "$deb" Package vardhash
+deb_expect_field "$deb" Version "$version"
+deb_expect_field "$deb" Maintainer "Vardhash developers <dev@vardhash.example>"
+deb_expect_field "$deb" Section utils
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 
 doc=usr/share/doc/vardhash
-for file in usr/bin/vardhash usr/share/man/man1/vardhash.1.gz $doc/known-answers.txt \
-  $doc/copyright $doc/changelog.gz; do
+for file in usr/bin/vardhash usr/share/man/man1/vardhash.1.gz $doc/known-answers.txt; do
   [ -f "$root/$file" ] || fail "not in the package: $file"
 done
-head -n 1 "$root/$doc/copyright" |
-  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
-  fail "the copyright file is not in Debian's machine-readable format"
-grep -qx ' Redistribution and use in source and binary forms, with or without' \
-  "$root/$doc/copyright" || fail "the copyright file lacks the license's text"
+deb_check_docs "$root" vardhash
 
 expected=$(awk '$1 == "1" && $2 == "-" && $3 == "-" { print $4; exit }' \
   "$root/$doc/known-answers.txt")

@@ -50,7 +50,9 @@ check_sse2_confined() {
   local object extension_object shared
   while IFS= read -r object; do
     extension_objects "$build" | grep -qxF "$object" && continue
-    if i686-linux-gnu-objdump -d "$object" | grep -q '%xmm'; then
+    # grep reads to the end: stopping at the first match would cut objdump
+    # off, and the broken pipe would fail the pipeline (pipefail).
+    if i686-linux-gnu-objdump -d "$object" | grep '%xmm' >/dev/null; then
       echo "SSE code outside the extension objects: $object"
       return 1
     fi

@@ -37,7 +37,7 @@ cflags=(-std=c99 -Wall -Wextra -Wpedantic -Werror)
 # C, shared: the program needs the library's SONAME, found in the prefix.
 # shellcheck disable=SC2046
 cc "${cflags[@]}" consumer.c $(pkg-config --cflags --libs vardhash) -o consumer-shared
-readelf -d consumer-shared | grep -q 'NEEDED.*\[libvardhash\.so\.1\]' ||
+readelf -d consumer-shared | grep 'NEEDED.*\[libvardhash\.so\.1\]' >/dev/null ||
   fail "the C program does not need libvardhash.so.1"
 LD_LIBRARY_PATH=$libdir ./consumer-shared "$known_answers"
 
@@ -45,7 +45,7 @@ LD_LIBRARY_PATH=$libdir ./consumer-shared "$known_answers"
 # shellcheck disable=SC2046
 cc "${cflags[@]}" -static consumer.c $(pkg-config --static --cflags --libs vardhash) \
   -o consumer-static
-if readelf -d consumer-static 2>/dev/null | grep -q NEEDED; then
+if readelf -d consumer-static 2>/dev/null | grep NEEDED >/dev/null; then
   fail "the statically linked C program still needs shared libraries"
 fi
 ./consumer-static "$known_answers"

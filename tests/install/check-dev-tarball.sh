@@ -81,9 +81,9 @@ else
   # shellcheck disable=SC2046
   "$triple-gcc" -std=c99 -Wall -Wextra -Wpedantic -Werror -static consumer.c \
     $(pkg-config --static --cflags --libs vardhash) -o consumer-static
-  readelf -d consumer-shared | grep -q 'NEEDED.*\[libvardhash\.so\.1\]' ||
+  readelf -d consumer-shared | grep 'NEEDED.*\[libvardhash\.so\.1\]' >/dev/null ||
     fail "the $arch C program does not need libvardhash.so.1"
-  if readelf -d consumer-static 2>/dev/null | grep -q NEEDED; then
+  if readelf -d consumer-static 2>/dev/null | grep NEEDED >/dev/null; then
     fail "the statically linked $arch C program still needs shared libraries"
   fi
   QEMU_LD_PREFIX=/usr/$triple LD_LIBRARY_PATH=$prefix/lib "qemu-$arch" ./consumer-shared "$known_answers" 2

@@ -37,8 +37,12 @@ for package in "${packages[@]}"; do
 done
 
 # cached: the dynamic linker's cache names the library, from the ldconfig
-# trigger (by /lib or /usr/lib: Debian's /lib is /usr/lib).
-cached() { ldconfig -p | grep -qE 'libvardhash\.so\.1 .*=> (/usr)?/lib/x86_64-linux-gnu/libvardhash\.so\.1$'; }
+# trigger (by /lib or /usr/lib: Debian's /lib is /usr/lib). grep reads the
+# whole listing: with -q it would stop at the match, and ldconfig, cut off
+# by the broken pipe, would fail the pipeline.
+cached() {
+  ldconfig -p | grep -E 'libvardhash\.so\.1 .*=> (/usr)?/lib/x86_64-linux-gnu/libvardhash\.so\.1$' >/dev/null
+}
 status=0
 dpkg -i "$runtime_deb" "$dev_deb" >/dev/null || status=$?
 if [ "$status" -eq 0 ] && ! cached; then

@@ -43,7 +43,7 @@ check_library_files() {
 
 # check_soname LIBRARY SONAME
 check_soname() {
-  readelf -d "$1" | grep -q "(SONAME) *Library soname: \[$2\]" ||
+  readelf -d "$1" | grep "(SONAME) *Library soname: \[$2\]" >/dev/null ||
     fail "$(basename "$1") does not carry the SONAME $2"
 }
 

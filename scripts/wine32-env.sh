@@ -3,8 +3,14 @@
 #
 #   source scripts/wine32-env.sh
 #   wine32_setup BUILD_DIR      # once; BUILD_DIR/wineprefix is the prefix
+#   wine32_session_start LAUNCHER.exe FOLDER
 #   QEMU_CPU=pentium3 wine32_run TIMEOUT PROGRAM.exe [ARGUMENTS...]
-#   wine32_stop                 # the prefix's wineserver, before leaving
+#   "$WINE32_LOADER_IN_SESSION" PROGRAM.exe [ARGUMENTS...]  # for scripts that take a loader
+#   wine32_stop                 # the session and the prefix's wineserver, before leaving
+#
+# Every process start under emulation is costly, and a wine start several
+# times more: so wine is started once, on the test launcher
+# (tests/windows/launcher.cpp), and every program runs in that session.
 #
 # The 32-bit wine loader is a 32-bit Linux program, and so are the further
 # wine processes it starts. The kernel here may not run those itself, and
@@ -31,6 +37,9 @@ WINE32_ELF_MASK='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xf
 # here is noted in WINE32_REGISTERED, and wine32_stop takes it away again.
 WINE32_REGISTERED=
 WINE32_PREFIX=
+WINE32_SESSION=
+WINE32_LOADER_IN_SESSION=
+WINE32_SESSION_TOOL=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/windows/wine_session.py
 wine32_register_qemu() {
   local entry=$WINE32_BINFMT/qemu-i386
   if [ ! -e "$WINE32_BINFMT/register" ]; then
@@ -82,7 +91,8 @@ wine32_setup() {
   export QEMU_RESERVED_VA=0xf7000000
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export HOME=${HOME:-$build}
-  unset DISPLAY
+  # No display, and only the system's folders on the programs' path.
+  unset DISPLAY WINEPATH
   # A prefix is ready once wineboot has finished in it; one left half made
   # by an interrupted run is made again.
   local ready=$WINEPREFIX/.vardhash-ready
@@ -95,16 +105,42 @@ wine32_setup() {
   touch "$ready"
 }
 
-# A Windows program under the 32-bit loader, killed after TIMEOUT seconds.
+# The test launcher under the 32-bit loader, in the background: one wine
+# start, after which it runs every program handed to it through FOLDER
+# (emptied first), one after another. Programs see the launcher's
+# environment, made by wine32_setup, with the caller's QEMU_CPU and
+# VARDHASH_ variables (tests/windows/wine_session.py). The launcher's own
+# messages go to FOLDER/launcher.log.
+wine32_session_start() {
+  local launcher=$1 folder=$2
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  WINE32_SESSION=$(cd "$folder" && pwd)
+  "$WINE32_LOADER" "$launcher" "Z:${WINE32_SESSION//\//\\}" </dev/null \
+    >"$WINE32_SESSION/launcher.log" 2>&1 &
+  echo $! >"$WINE32_SESSION/launcher.pid"
+  # A loader for scripts that take one: PROGRAM [ARGUMENTS...], run in the
+  # session from the caller's working directory.
+  WINE32_LOADER_IN_SESSION=$WINE32_SESSION/wine
+  printf '#!/bin/bash\nexec python3 %q run %q "$@"\n' \
+    "$WINE32_SESSION_TOOL" "$WINE32_SESSION" >"$WINE32_LOADER_IN_SESSION"
+  chmod +x "$WINE32_LOADER_IN_SESSION"
+}
+
+# A Windows program in the session: its output and exit code, and 125 when
+# it had to be ended after TIMEOUT seconds.
 wine32_run() {
   local limit=$1
   shift
-  timeout "$limit" "$WINE32_LOADER" "$@" </dev/null
+  python3 "$WINE32_SESSION_TOOL" run "$WINE32_SESSION" --timeout "$limit" "$@"
 }
 
 # Ends the prefix's wineserver and every wine process on it, so that nothing
 # outlives the stage, and leaves the kernel's interpreters as they were.
 wine32_stop() {
+  if [ -n "$WINE32_SESSION" ]; then
+    timeout 120 python3 "$WINE32_SESSION_TOOL" stop "$WINE32_SESSION" || true
+  fi
   if [ -n "$WINE32_PREFIX" ]; then
     WINEPREFIX=$WINE32_PREFIX timeout 60 "$WINE32_SERVER" -k 2>/dev/null || true
   fi

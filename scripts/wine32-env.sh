@@ -20,6 +20,7 @@
 # Every step is idempotent and safe to repeat on a machine already set up.
 
 WINE32_LOADER=/usr/lib/wine/wine
+WINE64_LOADER=/usr/lib/wine/wine64
 WINE32_SERVER=/usr/lib/wine/wineserver64
 WINE32_QEMU=/usr/bin/qemu-i386
 WINE32_BINFMT=/proc/sys/fs/binfmt_misc
@@ -67,7 +68,10 @@ wine32_register_qemu() {
 # ready). It is wine's default prefix, for 64-bit and 32-bit programs alike:
 # made by the native 64-bit wine, with only its 32-bit part emulated. (A
 # 32-bit-only prefix, WINEARCH=win32, made entirely under emulation, came
-# out without its system DLLs here.)
+# out without its system DLLs here.) wineboot is started by the 64-bit
+# loader: started by the 32-bit one, which hands it to the 64-bit wineboot
+# and waits, the emulated loader was often too slow to leave when wine shut
+# down at the end, and wine killed it, so the prefix seemed to have failed.
 #   QEMU_RESERVED_VA  the guest address space qemu reserves up front; without
 #                     it wine cannot map its shared user data (c0000018).
 #   WINESERVER        the native 64-bit server, which serves 32-bit clients
@@ -77,7 +81,7 @@ wine32_register_qemu() {
 wine32_setup() {
   local build=$1
   local tool
-  for tool in "$WINE32_LOADER" "$WINE32_SERVER" "$WINE32_QEMU"; do
+  for tool in "$WINE32_LOADER" "$WINE64_LOADER" "$WINE32_SERVER" "$WINE32_QEMU"; do
     if [ ! -x "$tool" ]; then
       echo "wine32: $tool is missing (scripts/install-deps installs it)" >&2
       return 1
@@ -98,7 +102,7 @@ wine32_setup() {
   local ready=$WINEPREFIX/.vardhash-ready
   [ -e "$ready" ] && return 0
   echo "wine32: creating the prefix $WINEPREFIX"
-  timeout 1200 "$WINE32_LOADER" wineboot.exe --init </dev/null >/dev/null 2>&1 || {
+  timeout 1200 "$WINE64_LOADER" wineboot.exe --init </dev/null >/dev/null 2>&1 || {
     echo "wine32: wineboot failed or timed out in $WINEPREFIX" >&2
     return 1
   }

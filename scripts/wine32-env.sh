@@ -3,14 +3,18 @@
 #
 #   source scripts/wine32-env.sh
 #   wine32_setup BUILD_DIR      # once; BUILD_DIR/wineprefix is the prefix
-#   wine32_session_start LAUNCHER.exe FOLDER
-#   QEMU_CPU=pentium3 wine32_run TIMEOUT PROGRAM.exe [ARGUMENTS...]
+#   QEMU_CPU=pentium3 wine32_session_start LAUNCHER.exe FOLDER
+#   wine32_run TIMEOUT PROGRAM.exe [ARGUMENTS...]
 #   "$WINE32_LOADER_IN_SESSION" PROGRAM.exe [ARGUMENTS...]  # for scripts that take a loader
-#   wine32_stop                 # the session and the prefix's wineserver, before leaving
+#   wine32_session_stop
+#   wine32_stop                 # every wine process of the prefix, before leaving
 #
-# Every process start under emulation is costly, and a wine start several
-# times more: so wine is started once, on the test launcher
-# (tests/windows/launcher.cpp), and every program runs in that session.
+# Every process start under emulation is costly, and a wine start costlier
+# still: so wine is started once for each emulated processor, on the test
+# launcher (tests/windows/launcher.cpp), and every program for that
+# processor runs in that session. The processor is the session's: wine
+# hands a new process the launcher's Linux environment, where qemu reads
+# QEMU_CPU, whatever Windows environment it is given.
 #
 # The 32-bit wine loader is a 32-bit Linux program, and so are the further
 # wine processes it starts. The kernel here may not run those itself, and
@@ -111,15 +115,17 @@ wine32_setup() {
 
 # The test launcher under the 32-bit loader, in the background: one wine
 # start, after which it runs every program handed to it through FOLDER
-# (emptied first), one after another. Programs see the launcher's
-# environment, made by wine32_setup, with the caller's QEMU_CPU and
-# VARDHASH_ variables (tests/windows/wine_session.py). The launcher's own
-# messages go to FOLDER/launcher.log.
+# (emptied first), one after another, on the processor model QEMU_CPU names
+# (noted in FOLDER/processor). Programs see the launcher's environment, made
+# by wine32_setup, with the caller's VARDHASH_ variables
+# (tests/windows/wine_session.py). The launcher's own messages go to
+# FOLDER/launcher.log. Sessions on different processors may run at once.
 wine32_session_start() {
   local launcher=$1 folder=$2
   rm -rf "$folder"
   mkdir -p "$folder"
   WINE32_SESSION=$(cd "$folder" && pwd)
+  printf '%s\n' "${QEMU_CPU-}" >"$WINE32_SESSION/processor"
   "$WINE32_LOADER" "$launcher" "Z:${WINE32_SESSION//\//\\}" </dev/null \
     >"$WINE32_SESSION/launcher.log" 2>&1 &
   echo $! >"$WINE32_SESSION/launcher.pid"
@@ -139,12 +145,15 @@ wine32_run() {
   python3 "$WINE32_SESSION_TOOL" run "$WINE32_SESSION" --timeout "$limit" "$@"
 }
 
-# Ends the prefix's wineserver and every wine process on it, so that nothing
-# outlives the stage, and leaves the kernel's interpreters as they were.
+# Ends the session's launcher, once the programs handed to it have run.
+wine32_session_stop() {
+  timeout 120 python3 "$WINE32_SESSION_TOOL" stop "$WINE32_SESSION"
+}
+
+# Ends the prefix's wineserver and every wine process on it, the launchers
+# of any sessions left running included, so that nothing outlives the
+# stage, and leaves the kernel's interpreters as they were.
 wine32_stop() {
-  if [ -n "$WINE32_SESSION" ]; then
-    timeout 120 python3 "$WINE32_SESSION_TOOL" stop "$WINE32_SESSION" || true
-  fi
   if [ -n "$WINE32_PREFIX" ]; then
     WINEPREFIX=$WINE32_PREFIX timeout 60 "$WINE32_SERVER" -k 2>/dev/null || true
   fi

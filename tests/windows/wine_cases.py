@@ -18,7 +18,7 @@ compared byte for byte with the Windows one.
 
     wine_cases.py --build build/win64 [--native build/release/vardhash]
     wine_cases.py --bits 32 --build build/win32 --session FOLDER
-                  [--native build/release/vardhash] [--processor-cases-only]
+                  [--native build/release/vardhash] [--share K/N]
 """
 
 import argparse
@@ -56,8 +56,8 @@ ERROR_PASSWORD = (b"\r\nVardhash Error: Only ONE password string may be "
 
 sys.path.insert(0, str(ROOT / "tests" / "program"))
 from vardhash_model import elapsed_ms, mask_elapsed, report, reported_runs  # noqa: E402
-from wine_session import (Outcome, Run, Session, command_line,  # noqa: E402
-                          passed_environment, start as start_session)
+from wine_session import (Outcome, Run, Session, WrongProcessor,  # noqa: E402
+                          command_line, start as start_session)
 
 
 # --- The cases ---------------------------------------------------------------
@@ -73,7 +73,8 @@ class Case:
     # output must equal the Windows program's byte for byte.
     native_args: Optional[list] = None
     # Whether the outcome depends on the processor (which ROMix runs): only
-    # such cases are repeated on a second emulated processor.
+    # such cases run on every emulated processor; the others are shared out
+    # among them (--share).
     on_every_processor: bool = False
 
 
@@ -152,8 +153,9 @@ CASES = [
 # The 32-bit program on an emulated processor: a derivation with every kind
 # of parameter, a quoted password holding a space, a command-line error, and
 # the run without parameters (usage text from the resource, the 5-second
-# run, the prompt, and exit 0 as standard input is no console). Only the
-# derivation depends on the processor; the rest is the same code on any.
+# run, the prompt, and exit 0 as standard input is no console), and the
+# engine's fatal path. Only the derivation depends on the processor; the
+# rest is the same code on any.
 CASES_32 = [
     Case("password, salt and count; the key equals the native program's",
          b"vardhash.exe horse " + SALT_UPPER + b" 2i",
@@ -306,12 +308,11 @@ def checks(options, build: Path, environment: dict, timeout: int) -> list:
         return run(program, case.line), lambda outcome: check_case(case, outcome, native)
 
     if options.bits == 32:
-        cases = [case for case in CASES_32
-                 if case.on_every_processor or not options.processor_cases_only]
-        found = [case_check(case) for case in cases]
-        if not options.processor_cases_only:
-            found.append((run(probe, b"engine_fatal.exe"), check_engine_fatal_path))
-        return found
+        everywhere = [case_check(case) for case in CASES_32 if case.on_every_processor]
+        once = [case_check(case) for case in CASES_32 if not case.on_every_processor]
+        once.append((run(probe, b"engine_fatal.exe"), check_engine_fatal_path))
+        share, shares = options.share
+        return everywhere + once[share - 1::shares]
     found = [case_check(case) for case in CASES]
     found.append((run(probe, b"engine_fatal.exe"), check_engine_fatal_path))
     if native:
@@ -319,6 +320,14 @@ def checks(options, build: Path, environment: dict, timeout: int) -> list:
                    lambda outcome, args=args: check_native_agreement(args, outcome, native))
                   for args in NATIVE_COMPARISONS]
     return found
+
+
+def share_of_cases(text: str) -> tuple:
+    """K/N, with 1 <= K <= N."""
+    share, _, shares = text.partition("/")
+    if not (share.isdigit() and shares.isdigit() and 1 <= int(share) <= int(shares)):
+        raise argparse.ArgumentTypeError(f"{text!r} is not K/N with 1 <= K <= N")
+    return int(share), int(shares)
 
 
 def main() -> int:
@@ -333,17 +342,21 @@ def main() -> int:
     parser.add_argument("--session", type=Path,
                         help="with --bits 32: the folder of the stage's running launcher "
                              "(scripts/wine32-env.sh, wine32_session_start)")
-    parser.add_argument("--processor-cases-only", action="store_true",
-                        help="with --bits 32: only the cases whose outcome depends on "
-                             "the processor, for a second emulated one")
+    parser.add_argument("--share", type=share_of_cases, default=(1, 1), metavar="K/N",
+                        help="with --bits 32: of the cases that do not depend on the "
+                             "processor, run the K-th of every N (one share for each of N "
+                             "emulated processors); those that do always run")
     options = parser.parse_args()
     build = options.build.resolve()
 
     if options.bits == 32:
         if options.session is None:
             parser.error("--bits 32 runs in the session of scripts/wine32-env.sh: --session")
-        session = Session(options.session)
-        found = checks(options, build, passed_environment(), CASE_TIMEOUT_32)
+        try:
+            session = Session(options.session)
+        except WrongProcessor as error:
+            parser.error(str(error))
+        found = checks(options, build, {}, CASE_TIMEOUT_32)
     else:
         session = wine64_session(build)
         found = checks(options, build, {}, CASE_TIMEOUT)

@@ -5,7 +5,7 @@ launcher (launcher.cpp).
 Wine is started once, on the launcher, which then runs every program it is
 handed, one after another, on an exact raw command line, and hands back its
 standard output, standard error, exit code and time. Under the emulated
-32-bit wine every process start is costly and every wine start more so;
+32-bit wine every process start is costly and a wine start costlier still;
 here each program costs only its own start.
 
 The launcher reads numbered requests from a folder (see launcher.cpp), so
@@ -14,13 +14,19 @@ Python, and the `run` command below for scripts, which also serves as a wine
 loader (`LOADER PROGRAM [ARGUMENTS...]`) through the small script that
 scripts/wine32-env.sh writes into the session's folder.
 
+A program's Windows environment is the launcher's with the run's variables
+set; its Linux environment, which qemu reads, is the launcher's alone (wine
+passes on only the Windows one). So the emulated processor (QEMU_CPU) is a
+session's, chosen when its launcher starts: scripts/wine32-env.sh notes it in
+the folder, and a driver that asks for another one is refused.
+
     wine_session.py run FOLDER [--timeout SECONDS] PROGRAM [ARGUMENTS...]
     wine_session.py stop FOLDER
 
 `run` runs the program in the session whose folder is given, in the
 caller's working directory, relays its standard output and error, and exits
-with its exit code (125 when it did not end by itself). QEMU_CPU and the
-VARDHASH_ variables of the caller's environment are set in the program's.
+with its exit code (125 when it did not end by itself). The VARDHASH_
+variables of the caller's environment are set in the program's.
 """
 
 import argparse
@@ -39,9 +45,9 @@ POLL_SECONDS = 0.05
 # overruns, so this only catches a launcher that hangs.
 START_GRACE_SECONDS = 300
 LAUNCHER_FAILURE = 125
-# The caller's variables that are also the program's: the emulated processor
-# model and the program's and tests' own settings.
-PASSED_VARIABLES = re.compile(r"QEMU_CPU|VARDHASH_\w+")
+# The caller's variables that are also the program's: the program's and the
+# tests' own settings.
+PASSED_VARIABLES = re.compile(r"VARDHASH_\w+")
 
 
 def passed_environment() -> dict:
@@ -92,13 +98,25 @@ class Outcome:
         return self.failure or f"exit code {self.code}"
 
 
+class WrongProcessor(Exception):
+    pass
+
+
 class Session:
     """The folder of a running launcher: requests in, results out."""
 
     def __init__(self, folder: Path, process: Optional[subprocess.Popen] = None):
-        """process: the launcher's wine, when this process started it."""
+        """process: the launcher's wine, when this process started it.
+        Raises WrongProcessor when the caller's QEMU_CPU, if set, is not the
+        processor model the session's programs run on."""
         self.folder = Path(folder)
         self.process = process
+        noted = self.folder / "processor"
+        processor = noted.read_text().strip() if noted.exists() else None
+        wanted = os.environ.get("QEMU_CPU")
+        if wanted is not None and wanted != processor:
+            raise WrongProcessor(f"the session in {folder} runs its programs on the processor "
+                                 f"model {processor or 'of qemu by default'}, not {wanted}")
 
     def launcher_alive(self) -> bool:
         if self.process is not None:
@@ -212,7 +230,11 @@ def main() -> int:
     stop.add_argument("folder", type=Path)
     options = parser.parse_args()
 
-    session = Session(options.folder)
+    try:
+        session = Session(options.folder)
+    except WrongProcessor as error:
+        print(f"wine_session: {error}", file=sys.stderr)
+        return LAUNCHER_FAILURE
     if options.command == "stop":
         session.stop()
         return 0

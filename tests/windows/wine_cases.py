@@ -2,8 +2,8 @@
 """End-to-end tests of the Windows program under wine.
 
 The 64-bit program runs under wine64 on this machine's processor; the 32-bit
-one (--bits 32) under the 32-bit wine on an emulated processor, in the
-session that scripts/wine32-env.sh starts (QEMU_CPU picks the model), with a
+one (--bits 32) under the 32-bit wine on an emulated processor, in a
+session that scripts/wine32-env.sh starts on one processor model, with a
 small table of cases since every case is an emulated process start. Wine
 starts once: the test launcher (launcher.cpp, driven by wine_session.py)
 starts vardhash.exe for every case on its exact raw command line (so quotes
@@ -273,9 +273,14 @@ def check_engine_fatal_path(outcome: Outcome) -> bool:
     """The engine's fatal errors go through the C runtime: its message on
     standard error, where the runtime's text mode ends the line in CR LF,
     and exit code 1."""
-    good = outcome.stderr == ENGINE_FATAL and outcome.stdout == b"" and outcome.code == 1
-    if report_check("engine fatal error on standard error", outcome,
-                    [] if good else [outcome.describe()]):
+    failures = []
+    if outcome.stderr != ENGINE_FATAL:
+        failures.append("standard error differs")
+    if outcome.stdout:
+        failures.append("standard output is not empty")
+    if outcome.code != 1:
+        failures.append(f"{outcome.describe()}, expected exit code 1")
+    if report_check("engine fatal error on standard error", outcome, failures):
         return True
     show("stdout", outcome.stdout)
     show("stderr", outcome.stderr)

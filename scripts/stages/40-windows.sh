@@ -41,6 +41,9 @@ check_executable build/win32/tests/windows/launcher.exe "PE32 executable (consol
 check_executable build/win64/vardhash.exe "PE32+ executable (console) x86-64" x86_64-w64-mingw32-objdump
 check_executable build/win64/tests/windows/launcher.exe "PE32+ executable (console) x86-64" x86_64-w64-mingw32-objdump
 python3 tests/windows/check_resource.py build/win32/vardhash.exe build/win64/vardhash.exe
+# The checker itself, given tiny programs with bad resources: it must refuse
+# each, naming the fault.
+python3 tests/windows/check_resource_test.py
 
 # The native program, whose output the Windows one must equal.
 cmake --preset release >/dev/null

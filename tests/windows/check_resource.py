@@ -225,21 +225,45 @@ def manifest_faults(body: bytes) -> list:
     return faults
 
 
+RESOURCE_TYPES = {RT_RCDATA: "RCDATA", RT_VERSION: "VERSION", RT_MANIFEST: "MANIFEST"}
+EXPECTED_RESOURCES = [(kind, 1, LANGUAGE_EN_US) for kind in (RT_RCDATA, RT_VERSION, RT_MANIFEST)]
+
+
+def describe(kind, name, language) -> str:
+    """A resource as people name it: "MANIFEST 1 in language 1033"."""
+    kind_text = RESOURCE_TYPES.get(kind, f"type {kind}" if kind is not None else "a named type")
+    name_text = name if name is not None else "(a name, not a number)"
+    return f"{kind_text} {name_text} in language {language}"
+
+
+def first_difference(actual: bytes, expected: bytes) -> int:
+    """The offset of the first byte where two texts part."""
+    return next((i for i, (a, b) in enumerate(zip(actual, expected)) if a != b),
+                min(len(actual), len(expected)))
+
+
+def usage_faults(body: bytes) -> list:
+    if body == USAGE:
+        return []
+    return [f"the usage text differs from resources/usage.txt from byte "
+            f"{first_difference(body, USAGE)} on ({len(body)} bytes, expected {len(USAGE)})"]
+
+
 def resource_faults(found: list) -> list:
-    """What is wrong with the executable's resources; empty when nothing."""
-    listing = [(kind, name, language, len(body)) for kind, name, language, body in found]
-    expected = [(RT_RCDATA, 1, LANGUAGE_EN_US), (RT_VERSION, 1, LANGUAGE_EN_US),
-                (RT_MANIFEST, 1, LANGUAGE_EN_US)]
-    if sorted((kind, name, language) for kind, name, language, _ in found) != expected:
-        return [f"resources (type, name, language, size) are {listing}; expected exactly "
-                "RCDATA 1, VERSION 1 and MANIFEST 1, each in language 1033"]
-    bodies = {kind: body for kind, _, _, body in found}
-    faults = []
-    if bodies[RT_RCDATA] != USAGE:
-        faults.append(f"the usage text ({len(bodies[RT_RCDATA])} bytes) differs from "
-                      f"resources/usage.txt ({len(USAGE)} bytes)")
-    faults += version_faults(bodies[RT_VERSION])
-    faults += manifest_faults(bodies[RT_MANIFEST])
+    """What is wrong with the executable's resources; empty when nothing.
+    A resource missing or one too many is named, and those that are there
+    are still checked."""
+    bodies = {(kind, name, language): body for kind, name, language, body in found}
+    faults = [f"no {describe(*wanted)}" for wanted in EXPECTED_RESOURCES
+              if wanted not in bodies]
+    faults += [f"a resource too many: {describe(kind, name, language)} ({len(body)} bytes)"
+               for kind, name, language, body in found
+               if (kind, name, language) not in EXPECTED_RESOURCES]
+    checks = {RT_RCDATA: usage_faults, RT_VERSION: version_faults,
+              RT_MANIFEST: manifest_faults}
+    for kind, name, language in EXPECTED_RESOURCES:
+        if (kind, name, language) in bodies:
+            faults += checks[kind](bodies[(kind, name, language)])
     return faults
 
 

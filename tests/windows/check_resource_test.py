@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""The resource checker (check_resource.py) given bad executables.
+"""The resource checker (check_resource.py) given bad executables and DLLs.
 
 Each case is a tiny Windows program that carries the program's own resources
 (resources/vardhash.rc with its usage text, version and manifest) with one
 thing changed: a UTF-8 code page in the manifest, a wrong or missing version
-string, a usage text one byte off, a second manifest, no manifest. The
-checker must refuse each, naming what is wrong and nothing else, and pass
-the unchanged resources. The resources are compiled with mingw-w64's windres
-and linked, as the build does; nothing runs under wine.
+string, a usage text one byte off, a second manifest, no manifest; or a tiny
+DLL with the library's (resources/library.rc: its version alone) changed: a
+wrong version string, the program's file name or file type, the program's
+resources in place of its own. The checker must refuse each, naming what is
+wrong and nothing else, and pass the unchanged resources. The resources are
+compiled with mingw-w64's windres and linked, as the build does; nothing
+runs under wine.
 
     check_resource_test.py
 """
@@ -31,6 +34,7 @@ from check_resource import USAGE, VERSION  # noqa: E402
 # manifest with its version filled in.
 SOURCE_FILES = {
     "vardhash.rc": (RESOURCES / "vardhash.rc").read_bytes(),
+    "library.rc": (RESOURCES / "library.rc").read_bytes(),
     "version.rc": (RESOURCES / "version.rc").read_bytes(),
     "usage.txt": USAGE,
     "vardhash.manifest": (RESOURCES / "vardhash.manifest.in").read_bytes()
@@ -77,6 +81,17 @@ class Case:
     name: str
     change: Callable[[dict], None]  # edits SOURCE_FILES' copy, by file name
     faults: list                    # one fragment per line the checker must print
+    dll: bool = False               # a DLL, with library.rc unless script says otherwise
+    script: str = ""                # the resource script, when not the file's own
+
+
+def library_case(name: str, change: Callable[[dict], None], faults: list,
+                 script: str = "") -> Case:
+    return Case(name, change, faults, dll=True, script=script)
+
+
+LIBRARY_NAME = b'#define VARDHASH_ORIGINAL_FILENAME "vardhash.dll"'
+LIBRARY_TYPE = b"#define VARDHASH_FILE_TYPE 2"
 
 
 CASES = [
@@ -133,6 +148,27 @@ CASES = [
          ["a resource too many: MANIFEST 1 in language 1031"]),
     Case("no manifest", edit("vardhash.rc", MANIFEST_LINE, b""),
          ["no MANIFEST 1 in language 1033"]),
+
+    # vardhash.dll: its own version resource, and nothing else.
+    library_case("the library's own resources", NO_CHANGE, []),
+    library_case("the library with a wrong file version string",
+                 edit("version.rc", b'VALUE "FileVersion", VARDHASH_VERSION_TEXT',
+                      f'VALUE "FileVersion", "{WRONG_VERSION}"'.encode()),
+                 [f"FileVersion is '{WRONG_VERSION}', expected '{VERSION}'"]),
+    library_case("the library named as the program",
+                 edit("library.rc", LIBRARY_NAME,
+                      b'#define VARDHASH_ORIGINAL_FILENAME "vardhash.exe"'),
+                 ["OriginalFilename is 'vardhash.exe', expected 'vardhash.dll'"]),
+    library_case("the library typed as an application",
+                 edit("library.rc", LIBRARY_TYPE, b"#define VARDHASH_FILE_TYPE 1"),
+                 ["file OS 0x40004 and type 1, expected a Win32 DLL"]),
+    library_case("the library with the program's resources", NO_CHANGE,
+                 ["a resource too many: RCDATA 1 in language 1033",
+                  "a resource too many: MANIFEST 1 in language 1033",
+                  "file OS 0x40004 and type 1, expected a Win32 DLL",
+                  "OriginalFilename is 'vardhash.exe', expected 'vardhash.dll'",
+                  "FileDescription is 'Vardhash memory-hard password hash (iterated scrypt)'"],
+                 script="vardhash.rc"),
 ]
 
 
@@ -141,16 +177,19 @@ def run(command: list, cwd: Path) -> None:
 
 
 def build(case: Case, folder: Path, program_object: Path) -> Path:
-    """The tiny program with the case's resources."""
+    """The tiny program, or DLL, with the case's resources."""
     folder.mkdir()
     files = dict(SOURCE_FILES)
     case.change(files)
     for name, text in files.items():
         (folder / name).write_bytes(text)
+    script = case.script or ("library.rc" if case.dll else "vardhash.rc")
     run([TOOLS + "windres", "-O", "coff", *VERSION_DEFINES, "-I", ".",
-         "vardhash.rc", "resources.o"], folder)
-    run([TOOLS + "gcc", "-o", "program.exe", str(program_object), "resources.o"], folder)
-    return folder / "program.exe"
+         script, "resources.o"], folder)
+    output = "library.dll" if case.dll else "program.exe"
+    run([TOOLS + "gcc", *(["-shared"] if case.dll else []), "-o", output,
+         str(program_object), "resources.o"], folder)
+    return folder / output
 
 
 def check_case(case: Case, program: Path) -> bool:

@@ -4,10 +4,11 @@
 # and on one with it (Core 2, Conroe), where the vector one must. On each,
 # the engine's unit tests as a Windows program, then the program itself on
 # exact raw command lines; on the Pentium III also the release's zip as
-# users unpack it. Wine starts once for each processor, on the test
-# launcher, which runs every program for it (scripts/wine32-env.sh); each
-# program still costs an emulated process start, so the cases are few, and
-# the two processors' sessions run at once.
+# users unpack it, and C programs built against the library's -dev zip.
+# Wine starts once for each processor, on the test launcher, which runs
+# every program for it (scripts/wine32-env.sh); each program still costs an
+# emulated process start, so the cases are few, and the two processors'
+# sessions run at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -17,7 +18,7 @@ source scripts/wine32-env.sh
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j2 --target vardhash vardhash_launcher vardhash_engine_tests \
-  vardhash_engine_fatal
+  vardhash_engine_fatal vardhash_shared vardhash_msvc_import_library
 # The native program, whose output the Windows one must equal.
 cmake --preset release >/dev/null
 cmake --build --preset release --target vardhash -j2
@@ -35,7 +36,7 @@ wine32_setup "$BUILD"
 # does not survive). The program's cases that depend on the processor run
 # on both; the others (command line, usage text, duration run, the engine's
 # fatal path) are shared out between them (SHARE), the lighter share going
-# with the zip.
+# with the zips.
 on_processor() {
   local name=$1 routine=$3 share=$4
   export QEMU_CPU=$2
@@ -47,6 +48,9 @@ on_processor() {
     --session "$WINE32_SESSION" --native build/release/vardhash --share "$share"
   if [ "$name" = pentium3 ]; then
     bash tests/install/check-win32-zip.sh "$BUILD/vardhash.exe" "$WINE32_LOADER_IN_SESSION"
+    # The library's -dev zip: C programs built against it run beside its
+    # DLL, the consumer on two of the known answers.
+    bash tests/install/check-built-windows-dev-zip.sh "$BUILD" x86 "$WINE32_LOADER_IN_SESSION" 2
   fi
   wine32_session_stop
 }

@@ -42,7 +42,7 @@ check_executable() {
   fi
   foreign=$(pe_foreign_imports "$headers")
   if [ -n "$foreign" ]; then
-    echo "$exe: imports DLLs that Windows does not ship: $foreign" >&2
+    echo "$exe: imports DLLs that Windows does not ship: $(paste -sd " " <<<"$foreign")" >&2
     return 1
   fi
   echo "$exe: $description; imports $(pe_imports "$headers")"
@@ -95,7 +95,7 @@ check_dll() {
   fi
   foreign=$(pe_foreign_imports "$headers")
   if [ -n "$foreign" ]; then
-    echo "$dll: imports DLLs that Windows does not ship: $foreign" >&2
+    echo "$dll: imports DLLs that Windows does not ship: $(paste -sd " " <<<"$foreign")" >&2
     return 1
   fi
   exported=$(pe_exports "$headers")

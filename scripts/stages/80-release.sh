@@ -25,11 +25,12 @@
 # the text files of both Windows zips (CR LF, the source's), the 64-bit one
 # under wine64 in a fresh prefix, the Windows -dev zips (their files, and
 # programs built against each; the 64-bit ones run under wine64), the
-# package's lint and a real installation. Release two is signed with a throwaway signify key and
-# verified. Before both, a third clone shows the release stopping before it
-# builds (an earlier dist/, a bad signing key) and, when a build fails,
-# naming that build once and stopping the other. The 32-bit Windows zip runs
-# in the wine32 stage (tests/install/check-win32-zip.sh).
+# package's lint and a real installation. Release two is signed with a
+# throwaway signify key and verified. Before both, a third clone shows the
+# release stopping before it builds (an earlier dist/, a bad signing key)
+# and, when a build fails, naming that build once and stopping the other.
+# The 32-bit Windows zip and library run in the wine32 stage
+# (tests/install/check-win32-zip.sh, check-built-windows-dev-zip.sh).
 # The library's -dev archives and Debian packages are checked in release
 # one by tests/install/check-library-release.sh.
 set -euo pipefail

@@ -30,6 +30,13 @@ compiler_setting() {
   return 0
 }
 
+# cached_setting BUILD_DIR NAME: a tool the build's configure step found
+# (the Windows builds' llvm-dlltool, which makes vardhash.lib); empty when
+# there is none.
+cached_setting() {
+  sed -n "s/^$2:FILEPATH=//p" "$1/CMakeCache.txt"
+}
+
 first_line() { "$@" 2>&1 | sed -n '1{s/[[:space:]]*$//;p}'; }
 
 # Every file whose package is listed, each path once; a bare name is the
@@ -73,7 +80,7 @@ compilers() {
     compiler=$(compiler_setting "$build" CXX CMAKE_CXX_COMPILER)
     [ -n "$compiler" ] || { echo "buildinfo: $build has no C++ compiler recorded" >&2; exit 1; }
     use "$compiler" "$(compiler_setting "$build" CXX CMAKE_AR)" \
-      "$(compiler_setting "$build" RC CMAKE_RC_COMPILER)"
+      "$(compiler_setting "$build" RC CMAKE_RC_COMPILER)" "$(cached_setting "$build" VARDHASH_LLVM_DLLTOOL)"
     if [ "$(basename "$compiler")" = em++ ]; then
       use_emscripten
     else

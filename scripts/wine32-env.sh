@@ -3,8 +3,18 @@
 #
 #   source scripts/wine32-env.sh
 #   wine32_setup BUILD_DIR      # once; BUILD_DIR/wineprefix is the prefix
-#   QEMU_CPU=pentium3 wine32_run TIMEOUT PROGRAM.exe [ARGUMENTS...]
-#   wine32_stop                 # the prefix's wineserver, before leaving
+#   QEMU_CPU=pentium3 wine32_session_start LAUNCHER.exe FOLDER
+#   wine32_run TIMEOUT PROGRAM.exe [ARGUMENTS...]
+#   "$WINE32_LOADER_IN_SESSION" PROGRAM.exe [ARGUMENTS...]  # for scripts that take a loader
+#   wine32_session_stop
+#   wine32_stop                 # every wine process of the prefix, before leaving
+#
+# Every process start under emulation is costly, and a wine start costlier
+# still: so wine is started once for each emulated processor, on the test
+# launcher (tests/windows/launcher.cpp), and every program for that
+# processor runs in that session. The processor is the session's: wine
+# hands a new process the launcher's Linux environment, where qemu reads
+# QEMU_CPU, whatever Windows environment it is given.
 #
 # The 32-bit wine loader is a 32-bit Linux program, and so are the further
 # wine processes it starts. The kernel here may not run those itself, and
@@ -14,6 +24,7 @@
 # Every step is idempotent and safe to repeat on a machine already set up.
 
 WINE32_LOADER=/usr/lib/wine/wine
+WINE64_LOADER=/usr/lib/wine/wine64
 WINE32_SERVER=/usr/lib/wine/wineserver64
 WINE32_QEMU=/usr/bin/qemu-i386
 WINE32_BINFMT=/proc/sys/fs/binfmt_misc
@@ -31,6 +42,9 @@ WINE32_ELF_MASK='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xf
 # here is noted in WINE32_REGISTERED, and wine32_stop takes it away again.
 WINE32_REGISTERED=
 WINE32_PREFIX=
+WINE32_SESSION=
+WINE32_LOADER_IN_SESSION=
+WINE32_SESSION_TOOL=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/windows/wine_session.py
 wine32_register_qemu() {
   local entry=$WINE32_BINFMT/qemu-i386
   if [ ! -e "$WINE32_BINFMT/register" ]; then
@@ -58,7 +72,10 @@ wine32_register_qemu() {
 # ready). It is wine's default prefix, for 64-bit and 32-bit programs alike:
 # made by the native 64-bit wine, with only its 32-bit part emulated. (A
 # 32-bit-only prefix, WINEARCH=win32, made entirely under emulation, came
-# out without its system DLLs here.)
+# out without its system DLLs here.) wineboot is started by the 64-bit
+# loader: started by the 32-bit one, which hands it to the 64-bit wineboot
+# and waits, the emulated loader was often too slow to leave when wine shut
+# down at the end, and wine killed it, so the prefix seemed to have failed.
 #   QEMU_RESERVED_VA  the guest address space qemu reserves up front; without
 #                     it wine cannot map its shared user data (c0000018).
 #   WINESERVER        the native 64-bit server, which serves 32-bit clients
@@ -68,7 +85,7 @@ wine32_register_qemu() {
 wine32_setup() {
   local build=$1
   local tool
-  for tool in "$WINE32_LOADER" "$WINE32_SERVER" "$WINE32_QEMU"; do
+  for tool in "$WINE32_LOADER" "$WINE64_LOADER" "$WINE32_SERVER" "$WINE32_QEMU"; do
     if [ ! -x "$tool" ]; then
       echo "wine32: $tool is missing (scripts/install-deps installs it)" >&2
       return 1
@@ -82,28 +99,60 @@ wine32_setup() {
   export QEMU_RESERVED_VA=0xf7000000
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export HOME=${HOME:-$build}
-  unset DISPLAY
+  # No display, and only the system's folders on the programs' path.
+  unset DISPLAY WINEPATH
   # A prefix is ready once wineboot has finished in it; one left half made
   # by an interrupted run is made again.
   local ready=$WINEPREFIX/.vardhash-ready
   [ -e "$ready" ] && return 0
   echo "wine32: creating the prefix $WINEPREFIX"
-  timeout 1200 "$WINE32_LOADER" wineboot.exe --init </dev/null >/dev/null 2>&1 || {
+  timeout 1200 "$WINE64_LOADER" wineboot.exe --init </dev/null >/dev/null 2>&1 || {
     echo "wine32: wineboot failed or timed out in $WINEPREFIX" >&2
     return 1
   }
   touch "$ready"
 }
 
-# A Windows program under the 32-bit loader, killed after TIMEOUT seconds.
+# The test launcher under the 32-bit loader, in the background: one wine
+# start, after which it runs every program handed to it through FOLDER
+# (emptied first), one after another, on the processor model QEMU_CPU names
+# (noted in FOLDER/processor). Programs see the launcher's environment, made
+# by wine32_setup, with the caller's VARDHASH_ variables
+# (tests/windows/wine_session.py). The launcher's own messages go to
+# FOLDER/launcher.log. Sessions on different processors may run at once.
+wine32_session_start() {
+  local launcher=$1 folder=$2
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  WINE32_SESSION=$(cd "$folder" && pwd)
+  printf '%s\n' "${QEMU_CPU-}" >"$WINE32_SESSION/processor"
+  "$WINE32_LOADER" "$launcher" "Z:${WINE32_SESSION//\//\\}" </dev/null \
+    >"$WINE32_SESSION/launcher.log" 2>&1 &
+  echo $! >"$WINE32_SESSION/launcher.pid"
+  # A loader for scripts that take one: PROGRAM [ARGUMENTS...], run in the
+  # session from the caller's working directory.
+  WINE32_LOADER_IN_SESSION=$WINE32_SESSION/wine
+  printf '#!/bin/bash\nexec python3 %q run %q "$@"\n' \
+    "$WINE32_SESSION_TOOL" "$WINE32_SESSION" >"$WINE32_LOADER_IN_SESSION"
+  chmod +x "$WINE32_LOADER_IN_SESSION"
+}
+
+# A Windows program in the session: its output and exit code, and 125 when
+# it had to be ended after TIMEOUT seconds.
 wine32_run() {
   local limit=$1
   shift
-  timeout "$limit" "$WINE32_LOADER" "$@" </dev/null
+  python3 "$WINE32_SESSION_TOOL" run "$WINE32_SESSION" --timeout "$limit" "$@"
 }
 
-# Ends the prefix's wineserver and every wine process on it, so that nothing
-# outlives the stage, and leaves the kernel's interpreters as they were.
+# Ends the session's launcher, once the programs handed to it have run.
+wine32_session_stop() {
+  timeout 120 python3 "$WINE32_SESSION_TOOL" stop "$WINE32_SESSION"
+}
+
+# Ends the prefix's wineserver and every wine process on it, the launchers
+# of any sessions left running included, so that nothing outlives the
+# stage, and leaves the kernel's interpreters as they were.
 wine32_stop() {
   if [ -n "$WINE32_PREFIX" ]; then
     WINEPREFIX=$WINE32_PREFIX timeout 60 "$WINE32_SERVER" -k 2>/dev/null || true

@@ -2,9 +2,13 @@
 # The 32-bit Windows executable, run: under the 32-bit wine on qemu-i386, on
 # a processor without SSE2 (Pentium III), where the portable ROMix must run,
 # and on one with it (Core 2, Conroe), where the vector one must. On each,
-# the engine's unit tests as a Windows program, then the program itself
-# through the test launcher on exact raw command lines. Every wine run is
-# emulated and costs a minute or two, so the cases are few.
+# the engine's unit tests as a Windows program, then the program itself on
+# exact raw command lines; on the Pentium III also the release's zip as
+# users unpack it, and C programs built against the library's -dev zip.
+# Wine starts once for each processor, on the test launcher, which runs
+# every program for it (scripts/wine32-env.sh); each program still costs an
+# emulated process start, so the cases are few, and the two processors'
+# sessions run at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -13,28 +17,52 @@ readonly BUILD=build/win32
 source scripts/wine32-env.sh
 
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j2 --target vardhash vardhash_launcher vardhash_engine_tests
+cmake --build --preset win32 -j2 --target vardhash vardhash_launcher vardhash_engine_tests \
+  vardhash_engine_fatal vardhash_shared vardhash_msvc_import_library
 # The native program, whose output the Windows one must equal.
 cmake --preset release >/dev/null
 cmake --build --preset release --target vardhash -j2
 
-trap wine32_stop EXIT
+logs=$(mktemp -d)
+trap 'wine32_stop; rm -rf "$logs"' EXIT
 wine32_setup "$BUILD"
 
-# model:routine, as in the linux32 stage: qemu's Conroe lists 64-bit
-# features that qemu-i386 cannot offer and warns about on stderr, which the
-# cases expect empty, so they are taken off. Every suite runs on both: on
-# the Pentium III the vector suites skip themselves (engine_tests_main.cpp
-# keeps a skip's report away from OutputDebugStringA, whose exception this
-# emulated wine does not survive). The program's cases that do not depend
-# on the processor (its command line, usage text and duration run) run on
-# the Core 2 only: each costs two emulated process starts, about two minutes.
-for run in "pentium3:portable:--processor-cases-only" "Conroe,-lm,-syscall:vector:"; do
-  IFS=: read -r model routine which_cases <<<"$run"
-  echo "--- processor model $model: expecting the $routine ROMix"
-  QEMU_CPU=$model VARDHASH_EXPECT_ROMIX=$routine \
+# Everything that runs on one processor model, in a session of its own, run
+# in the background: on_processor NAME MODEL ROMIX SHARE. MODEL as in the
+# linux32 stage: qemu's Conroe lists 64-bit features that qemu-i386 cannot
+# offer, and warns about them, so they are taken off. Every suite runs on both: on the Pentium III
+# the vector suites skip themselves (engine_tests_main.cpp keeps a skip's
+# report away from OutputDebugStringA, whose exception this emulated wine
+# does not survive). The program's cases that depend on the processor run
+# on both; the others (command line, usage text, duration run, the engine's
+# fatal path) are shared out between them (SHARE), the lighter share going
+# with the zips.
+on_processor() {
+  local name=$1 routine=$3 share=$4
+  export QEMU_CPU=$2
+  echo "--- processor model $QEMU_CPU: expecting the $routine ROMix"
+  wine32_session_start "$BUILD/tests/windows/launcher.exe" "$BUILD/wine-session-$name"
+  VARDHASH_EXPECT_ROMIX=$routine \
     wine32_run 900 "$BUILD/tests/windows/engine_tests.exe" --gtest_brief=1
-  QEMU_CPU=$model python3 tests/windows/wine_cases.py --bits 32 \
-    --build "$BUILD" --native build/release/vardhash ${which_cases:+"$which_cases"}
-done
-QEMU_CPU=pentium3 bash tests/install/check-win32-zip.sh "$BUILD/vardhash.exe" "$WINE32_LOADER"
+  python3 tests/windows/wine_cases.py --bits 32 --build "$BUILD" \
+    --session "$WINE32_SESSION" --native build/release/vardhash --share "$share"
+  if [ "$name" = pentium3 ]; then
+    bash tests/install/check-win32-zip.sh "$BUILD/vardhash.exe" "$WINE32_LOADER_IN_SESSION"
+    # The library's -dev zip: C programs built against it run beside its
+    # DLL, the consumer on two of the known answers.
+    bash tests/install/check-built-windows-dev-zip.sh "$BUILD" x86 "$WINE32_LOADER_IN_SESSION" 2
+  fi
+  wine32_session_stop
+}
+
+# Both at once, each into a log of its own, shown whole when both are done.
+on_processor pentium3 pentium3 portable 2/2 >"$logs/pentium3" 2>&1 &
+pentium3=$!
+on_processor core2 "Conroe,-lm,-syscall" vector 1/2 >"$logs/core2" 2>&1 &
+core2=$!
+failed=0
+wait "$pentium3" || failed=1
+cat "$logs/pentium3"
+wait "$core2" || failed=1
+cat "$logs/core2"
+exit "$failed"

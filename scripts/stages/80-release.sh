@@ -23,12 +23,14 @@
 # time stamps, each Linux archive and its program (the aarch64 one under
 # qemu), the page from the web zip in Chromium (the key of a known answer),
 # the text files of both Windows zips (CR LF, the source's), the 64-bit one
-# under wine64 in a fresh prefix, the package's lint and a real
-# installation. Release two is signed with a throwaway signify key and
-# verified. Before both, a third clone shows the release stopping before it
-# builds (an earlier dist/, a bad signing key) and, when a build fails,
-# naming that build once and stopping the other. The 32-bit Windows zip runs
-# in the wine32 stage (tests/install/check-win32-zip.sh).
+# under wine64 in a fresh prefix, the Windows -dev zips (their files, and
+# programs built against each; the 64-bit ones run under wine64), the
+# package's lint and a real installation. Release two is signed with a
+# throwaway signify key and verified. Before both, a third clone shows the
+# release stopping before it builds (an earlier dist/, a bad signing key)
+# and, when a build fails, naming that build once and stopping the other.
+# The 32-bit Windows zip and library run in the wine32 stage
+# (tests/install/check-win32-zip.sh, check-built-windows-dev-zip.sh).
 # The library's -dev archives and Debian packages are checked in release
 # one by tests/install/check-library-release.sh.
 set -euo pipefail
@@ -235,12 +237,12 @@ dist=$one/dist
 epoch=$(git log -1 --format=%ct "$commit")
 (cd "$dist" && sha256sum -c SHA256SUMS)
 
-# The PE header's time is the commit's.
-for arch in x86 x64; do
-  stamp=$(unzip -p "$dist/vardhash-$version-windows-$arch.zip" vardhash.exe |
+# The PE header's time is the commit's, in the programs and the DLLs.
+for file in x86:vardhash.exe x64:vardhash.exe x86-dev:vardhash.dll x64-dev:vardhash.dll; do
+  stamp=$(unzip -p "$dist/vardhash-$version-windows-${file%%:*}.zip" "${file#*:}" |
     python3 tests/install/pe_timestamp.py /dev/stdin)
   if [ "$stamp" != "$epoch" ]; then
-    echo "windows-$arch: PE time stamp $stamp, expected the commit's time $epoch"
+    echo "windows-$file: PE time stamp $stamp, expected the commit's time $epoch"
     exit 1
   fi
 done
@@ -305,9 +307,16 @@ check_npm_package() {
 }
 check_npm_package
 
-# The Windows zips' text files; the 64-bit program under wine64.
+# The Windows zips' text files; the 64-bit program and library under
+# wine64, in one fresh prefix; programs built against the 32-bit library
+# (which runs in the wine32 stage, as the 32-bit program does).
 python3 tests/install/windows_zip_texts.py "$dist/vardhash-$version-windows-x86.zip" .
+export WINEPREFIX=$scratch/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 bash tests/install/check-windows-zip.sh "$dist/vardhash-$version-windows-x64.zip" /usr/lib/wine/wine64
+bash tests/install/check-windows-dev-zip.sh "$dist/vardhash-$version-windows-x64-dev.zip" x64 /usr/lib/wine/wine64
+bash tests/install/check-windows-dev-zip.sh "$dist/vardhash-$version-windows-x86-dev.zip" x86
+timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+unset WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 deb=$dist/vardhash_${version}_amd64.deb
 bash tests/install/check-package.sh "$deb" "$version"

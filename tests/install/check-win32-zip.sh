@@ -2,7 +2,9 @@
 # The 32-bit Windows executable as a user downloads it: packed the way the
 # release packs it, then checked by check-windows-zip.sh under the 32-bit
 # wine. Run from the wine32 stage, whose environment (scripts/wine32-env.sh,
-# wine32_setup) it runs in.
+# wine32_setup) it runs in; the loader is the stage's session one
+# ($WINE32_LOADER_IN_SESSION), which runs the program without a wine start
+# of its own, or the 32-bit wine loader itself.
 #
 #   bash tests/install/check-win32-zip.sh VARDHASH.EXE WINE32_LOADER
 set -euo pipefail

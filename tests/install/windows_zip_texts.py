@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the text files of a Windows zip: every entry that is not a program
-or a library is text whose lines all end in CR LF (Notepad and the console's
+"""Checks the text files of a Windows zip, the program's or the library's
+-dev one (which holds vardhash.dll): every entry that is not a program or a
+library is text whose lines all end in CR LF (Notepad and the console's
 `type` show a bare LF as no line end at all), and an entry made from a file
 of the source holds exactly that file with CR LF line ends.
 
@@ -15,11 +16,17 @@ from pathlib import Path
 # Entries that are not text, by their ending.
 BINARY_SUFFIXES = ('.exe', '.dll', '.lib', '.a')
 
-# The entries that are files of the source, with CR LF line ends.
+# The entries that are files of the source, with CR LF line ends: in the
+# program's zip, and in the library's (vardhash.h is made by the build).
 FROM_SOURCE = {
     'LICENSE.txt': 'LICENSE',
     'README.txt': 'packaging/README.txt',
     'known-answers.txt': 'testdata/known-answers.txt',
+}
+DEV_FROM_SOURCE = {
+    'LICENSE.txt': 'LICENSE',
+    'README.txt': 'packaging/README-dev.txt',
+    'vardhash.def': 'lib/vardhash.def',
 }
 
 
@@ -47,12 +54,13 @@ def line_end_faults(name, data):
 def zip_faults(zip_path, source_root):
     faults = []
     with zipfile.ZipFile(zip_path) as archive:
+        from_source = DEV_FROM_SOURCE if 'vardhash.dll' in archive.namelist() else FROM_SOURCE
         for name in sorted(archive.namelist()):
             if name.endswith('/') or name.lower().endswith(BINARY_SUFFIXES):
                 continue
             data = archive.read(name)
             faults += line_end_faults(name, data)
-            source = FROM_SOURCE.get(Path(name).name)
+            source = from_source.get(Path(name).name)
             if source and data != crlf((source_root / source).read_bytes()):
                 faults.append(f'{name}: is not {source} with CR LF line ends')
     return faults

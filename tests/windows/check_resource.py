@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the resources of a Windows executable without running it. There
-must be exactly three, each number 1 in language 1033:
+"""Checks the resources of a Windows executable or of vardhash.dll without
+running it. The program must carry exactly three, each number 1 in language
+1033:
 
   RCDATA (10)     the usage text, resources/usage.txt byte for byte;
   VERSION (16)    the file properties: the version the usage text names, in
@@ -10,12 +11,17 @@ must be exactly three, each number 1 in language 1033:
                   Windows versions, no UTF-8 code page, in a form that
                   Windows XP loads.
 
-    check_resource.py <program.exe>...
+A DLL (the PE header says which) must carry exactly one: VERSION 1 in
+language 1033, the library's own (a DLL's file type, vardhash.dll as its
+file name, the library's description), with the same version.
+
+    check_resource.py <program.exe | vardhash.dll>...
 
 Reads the PE file itself: the resource directory is a three-level tree
 (type, name, language) whose leaves give the address and size of the data.
 """
 
+import dataclasses
 import re
 import struct
 import sys
@@ -34,14 +40,14 @@ NAMED = 0x80000000              # high bit of an entry's id: a name, not a numbe
 
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 VOS_NT_WINDOWS32 = 0x40004
-VFT_APP = 1
+VFT_APP, VFT_DLL = 1, 2
+IMAGE_FILE_DLL = 0x2000         # in the COFF header's characteristics
 STRING_TABLE = "040904B0"       # US English, strings in Unicode (code page 1200)
 TRANSLATION = (0x0409, 1200)
-EXPECTED_STRINGS = {
+COMMON_STRINGS = {
     "ProductName": "Vardhash",
     "FileVersion": VERSION,
     "ProductVersion": VERSION,
-    "OriginalFilename": "vardhash.exe",
     "LegalCopyright": "Copyright (c) 2026 the Vardhash developers",
 }
 
@@ -65,7 +71,8 @@ class PeImage:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("not a PE file")
-        sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+        sections, optional_size, characteristics = struct.unpack_from("<H12xHH", data, pe + 6)
+        self.is_dll = bool(characteristics & IMAGE_FILE_DLL)
         optional = pe + 24
         magic = struct.unpack_from("<H", data, optional)[0]
         directories = optional + (96 if magic == 0x10B else 112)
@@ -137,8 +144,10 @@ def version_node(data: bytes, offset: int = 0):
     return key, value, children
 
 
-def version_faults(body: bytes) -> list:
-    """What is wrong with a VS_VERSIONINFO resource; empty when nothing."""
+def version_faults(body: bytes, file_type: int, expected_strings: dict) -> list:
+    """What is wrong with a VS_VERSIONINFO resource of a file of file_type
+    (VFT_APP, VFT_DLL) whose strings must include expected_strings; empty
+    when nothing."""
     key, fixed, blocks = version_node(body)
     if key != "VS_VERSION_INFO" or len(fixed) != 52:
         return [f"not a version resource (key {key!r}, {len(fixed)} bytes of fixed information)"]
@@ -159,8 +168,9 @@ def version_faults(body: bytes) -> list:
         faults.append(f"fixed product version {text(product_ms, product_ls)}, expected {VERSION}")
     if flags != 0:
         faults.append(f"file flags {flags:#x} (debug, pre-release, patched...), expected none")
-    if (os, kind) != (VOS_NT_WINDOWS32, VFT_APP):
-        faults.append(f"file OS {os:#x} and type {kind}, expected a Win32 application")
+    if (os, kind) != (VOS_NT_WINDOWS32, file_type):
+        faults.append(f"file OS {os:#x} and type {kind}, expected a Win32 "
+                      f"{'DLL' if file_type == VFT_DLL else 'application'}")
 
     blocks = {name: children for name, _, children in blocks}
     tables = {name: {k: v for k, v, _ in strings}
@@ -168,7 +178,7 @@ def version_faults(body: bytes) -> list:
     if list(tables) != [STRING_TABLE]:
         faults.append(f"string tables {list(tables)}, expected only {STRING_TABLE}")
     strings = tables.get(STRING_TABLE, {})
-    for name, expected in EXPECTED_STRINGS.items():
+    for name, expected in expected_strings.items():
         if strings.get(name) != expected:
             faults.append(f"{name} is {strings.get(name)!r}, expected {expected!r}")
     if not strings.get("FileDescription"):
@@ -225,32 +235,81 @@ def manifest_faults(body: bytes) -> list:
     return faults
 
 
-def resource_faults(found: list) -> list:
-    """What is wrong with the executable's resources; empty when nothing."""
-    listing = [(kind, name, language, len(body)) for kind, name, language, body in found]
-    expected = [(RT_RCDATA, 1, LANGUAGE_EN_US), (RT_VERSION, 1, LANGUAGE_EN_US),
-                (RT_MANIFEST, 1, LANGUAGE_EN_US)]
-    if sorted((kind, name, language) for kind, name, language, _ in found) != expected:
-        return [f"resources (type, name, language, size) are {listing}; expected exactly "
-                "RCDATA 1, VERSION 1 and MANIFEST 1, each in language 1033"]
-    bodies = {kind: body for kind, _, _, body in found}
-    faults = []
-    if bodies[RT_RCDATA] != USAGE:
-        faults.append(f"the usage text ({len(bodies[RT_RCDATA])} bytes) differs from "
-                      f"resources/usage.txt ({len(USAGE)} bytes)")
-    faults += version_faults(bodies[RT_VERSION])
-    faults += manifest_faults(bodies[RT_MANIFEST])
+RESOURCE_TYPES = {RT_RCDATA: "RCDATA", RT_VERSION: "VERSION", RT_MANIFEST: "MANIFEST"}
+
+
+@dataclasses.dataclass
+class Kind:
+    """What a kind of file must carry: its resources (type, name,
+    language), its file type and its own version strings."""
+    name: str
+    resources: list
+    file_type: int
+    strings: dict
+
+
+PROGRAM = Kind("program", [(kind, 1, LANGUAGE_EN_US) for kind in (RT_RCDATA, RT_VERSION, RT_MANIFEST)],
+               VFT_APP, dict(COMMON_STRINGS, OriginalFilename="vardhash.exe"))
+LIBRARY = Kind("DLL", [(RT_VERSION, 1, LANGUAGE_EN_US)], VFT_DLL,
+               dict(COMMON_STRINGS, OriginalFilename="vardhash.dll",
+                    FileDescription="Vardhash library: memory-hard password hash "
+                                    "(iterated scrypt)"))
+
+
+def describe(kind, name, language) -> str:
+    """A resource as people name it: "MANIFEST 1 in language 1033"."""
+    kind_text = RESOURCE_TYPES.get(kind, f"type {kind}" if kind is not None else "a named type")
+    name_text = name if name is not None else "(a name, not a number)"
+    return f"{kind_text} {name_text} in language {language}"
+
+
+def first_difference(actual: bytes, expected: bytes) -> int:
+    """The offset of the first byte where two texts part."""
+    return next((i for i, (a, b) in enumerate(zip(actual, expected)) if a != b),
+                min(len(actual), len(expected)))
+
+
+def usage_faults(body: bytes) -> list:
+    if body == USAGE:
+        return []
+    return [f"the usage text differs from resources/usage.txt from byte "
+            f"{first_difference(body, USAGE)} on ({len(body)} bytes, expected {len(USAGE)})"]
+
+
+def resource_faults(found: list, expected: Kind = PROGRAM) -> list:
+    """What is wrong with the file's resources; empty when nothing. A
+    resource missing or one too many is named, and those that are there
+    are still checked."""
+    bodies = {(kind, name, language): body for kind, name, language, body in found}
+    faults = [f"no {describe(*wanted)}" for wanted in expected.resources
+              if wanted not in bodies]
+    faults += [f"a resource too many: {describe(kind, name, language)} ({len(body)} bytes)"
+               for kind, name, language, body in found
+               if (kind, name, language) not in expected.resources]
+    checks = {RT_RCDATA: usage_faults,
+              RT_VERSION: lambda body: version_faults(body, expected.file_type, expected.strings),
+              RT_MANIFEST: manifest_faults}
+    for kind, name, language in expected.resources:
+        if (kind, name, language) in bodies:
+            faults += checks[kind](bodies[(kind, name, language)])
     return faults
 
 
 def check(program: str) -> bool:
-    faults = resource_faults(list(PeImage(Path(program).read_bytes()).resources()))
+    image = PeImage(Path(program).read_bytes())
+    expected = LIBRARY if image.is_dll else PROGRAM
+    faults = resource_faults(list(image.resources()), expected)
     for fault in faults:
         print(f"{program}: {fault}")
-    if not faults:
+    if faults:
+        return False
+    if image.is_dll:
+        print(f"{program}: the library's version {VERSION} as VERSION 1, language 1033, "
+              "and no other resource")
+    else:
         print(f"{program}: usage text ({len(USAGE)} bytes), version {VERSION} and "
               f"an asInvoker manifest, as RCDATA, VERSION and MANIFEST 1, language 1033")
-    return not faults
+    return True
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -88,6 +89,13 @@ class PrinterWithoutDebugOutput : public TestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every run names the ROMix its emulated processor must get. Without the
+  // name the test of the selection skips itself, so a run whose environment
+  // was lost on the way (the processor model travels with it) would pass.
+  if (std::getenv("VARDHASH_EXPECT_ROMIX") == nullptr) {
+    std::fprintf(stderr, "engine_tests: VARDHASH_EXPECT_ROMIX (portable or vector) is not set\n");
+    return 1;
+  }
   ::testing::InitGoogleTest(&argc, argv);
   // The printer the flags chose (--gtest_brief picks the brief one).
   ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();

@@ -2,20 +2,23 @@
 """End-to-end tests of the Windows program under wine.
 
 The 64-bit program runs under wine64 on this machine's processor; the 32-bit
-one (--bits 32) under the 32-bit wine on an emulated processor, in the
-environment that scripts/wine32-env.sh sets up (QEMU_CPU picks the model),
-with a small table of cases since every case costs about two minutes.
-Every case starts vardhash.exe through the test launcher on an exact raw
-command line (so quotes and spaces reach GetCommandLineA untouched) and
-compares the whole standard output and the exit code with what is expected.
-Output keys are computed independently with OpenSSL's scrypt (hashlib), and
-the elapsed-time value, the one line that differs from run to run, is
-masked. A probe program checks the engine's fatal path (standard error and
-exit code through the C runtime). With --native, a few command lines are also run on the native Linux
-program and its output is compared byte for byte with the Windows one.
+one (--bits 32) under the 32-bit wine on an emulated processor, in a
+session that scripts/wine32-env.sh starts on one processor model, with a
+small table of cases since every case is an emulated process start. Wine
+starts once: the test launcher (launcher.cpp, driven by wine_session.py)
+starts vardhash.exe for every case on its exact raw command line (so quotes
+and spaces reach GetCommandLineA untouched). Each case's whole standard
+output and exit code are compared with what is expected, and its standard
+error must be empty. Output keys are computed independently with OpenSSL's
+scrypt (hashlib), and the elapsed-time value, the one line that differs from
+run to run, is masked. A probe program checks the engine's fatal path
+(standard error and exit code through the C runtime). With --native, a few
+command lines are also run on the native Linux program and its output is
+compared byte for byte with the Windows one.
 
     wine_cases.py --build build/win64 [--native build/release/vardhash]
-    wine_cases.py --bits 32 --build build/win32 [--native build/release/vardhash]
+    wine_cases.py --bits 32 --build build/win32 --session FOLDER
+                  [--native build/release/vardhash] [--share K/N]
 """
 
 import argparse
@@ -31,11 +34,10 @@ USAGE = (ROOT / "resources" / "usage.txt").read_bytes()
 PROMPT = b"\r\n ... press ENTER to exit.\r\n"
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver64"
-WINE32 = "/usr/lib/wine/wine"
 CASE_TIMEOUT = 120
-# An emulated run: about 45 s, mostly wine starting, but three minutes and
-# more on a busy machine; the run without parameters takes its 5 s and the
-# self-test on the emulated processor on top.
+# An emulated run: mostly the process's start, minutes on a busy machine;
+# the run without parameters takes its 5 s and the self-test on the
+# emulated processor on top.
 CASE_TIMEOUT_32 = 600
 
 SALT_UPPER = b"00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff"
@@ -54,6 +56,8 @@ ERROR_PASSWORD = (b"\r\nVardhash Error: Only ONE password string may be "
 
 sys.path.insert(0, str(ROOT / "tests" / "program"))
 from vardhash_model import elapsed_ms, mask_elapsed, report, reported_runs  # noqa: E402
+from wine_session import (Outcome, Run, Session, WrongProcessor,  # noqa: E402
+                          command_line, start as start_session)
 
 
 # --- The cases ---------------------------------------------------------------
@@ -69,7 +73,8 @@ class Case:
     # output must equal the Windows program's byte for byte.
     native_args: Optional[list] = None
     # Whether the outcome depends on the processor (which ROMix runs): only
-    # such cases are repeated on a second emulated processor.
+    # such cases run on every emulated processor; the others are shared out
+    # among them (--share).
     on_every_processor: bool = False
 
 
@@ -148,8 +153,9 @@ CASES = [
 # The 32-bit program on an emulated processor: a derivation with every kind
 # of parameter, a quoted password holding a space, a command-line error, and
 # the run without parameters (usage text from the resource, the 5-second
-# run, the prompt, and exit 0 as standard input is no console). Only the
-# derivation depends on the processor; the rest is the same code on any.
+# run, the prompt, and exit 0 as standard input is no console), and the
+# engine's fatal path. Only the derivation depends on the processor; the
+# rest is the same code on any.
 CASES_32 = [
     Case("password, salt and count; the key equals the native program's",
          b"vardhash.exe horse " + SALT_UPPER + b" 2i",
@@ -172,46 +178,29 @@ NATIVE_COMPARISONS = [
 
 # --- Running under wine ------------------------------------------------------
 
-def windows_path(path: Path) -> str:
-    return "Z:" + str(path.resolve()).replace("/", "\\")
+def wine64_session(build: Path) -> Session:
+    """A launcher of the tests' own under wine64, in a prefix under the
+    build directory, set up first when it is new."""
+    prefix = build / "wineprefix"
+    prefix.mkdir(exist_ok=True)
+    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.setdefault("HOME", str(build))
+    env.pop("DISPLAY", None)
+    # The first program run in a new prefix sets it up; do that once here,
+    # with a limit of its own.
+    subprocess.run([WINE, "wineboot.exe", "--init"], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    return start_session(build / "wine-session", [WINE], build / "tests" / "windows" /
+                         "launcher.exe", env)
 
 
-class Wine:
-    """A wine prefix of the tests' own under the build directory, with a
-    persistent wineserver that stops when the tests are done."""
-
-    def __init__(self, build: Path, loader: str = WINE, server: str = WINESERVER,
-                 timeout: int = CASE_TIMEOUT, prepare: bool = True):
-        """prepare: start the server and set up the prefix here. The 32-bit
-        wine's stage has done both (scripts/wine32-env.sh), and a persistent
-        server hung runs under emulation."""
-        self.loader, self.server, self.timeout = loader, server, timeout
-        prefix = build / "wineprefix"
-        prefix.mkdir(exist_ok=True)
-        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
-        self.env.setdefault("HOME", str(build))
-        self.env.pop("DISPLAY", None)
-        if not prepare:
-            return
-        # Persistent, so each case does not pay for a server start; should
-        # the tests die before stop(), it leaves a minute after the last run.
-        # A server left running for this prefix is simply used.
-        subprocess.run([server, "-p60"], env=self.env, stdin=subprocess.DEVNULL,
-                       timeout=60)
-        # The first program run in a new prefix sets it up; do that once here.
-        subprocess.run([loader, "wineboot.exe", "--init"], env=self.env,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=300)
-
-    def run(self, argv: list) -> subprocess.CompletedProcess:
-        return subprocess.run([self.loader] + argv, env=self.env,
-                              stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=self.timeout)
-
-    def stop(self) -> None:
-        subprocess.run([self.server, "-k"], env=self.env, stdin=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
+def stop_wine64(session: Session) -> None:
+    """Ends the launcher, then every wine process of the prefix."""
+    session.stop()
+    subprocess.run([WINESERVER, "-k"], env=dict(os.environ, WINEPREFIX=str(
+        session.folder.parent / "wineprefix")), stdin=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, timeout=60)
 
 
 def show(label: str, data: bytes) -> None:
@@ -230,15 +219,24 @@ def show_difference(expected: bytes, actual: bytes) -> None:
     show("actual  ", actual[start:at + 80])
 
 
+def report_check(name: str, outcome: Outcome, failures: list) -> bool:
+    """Prints the check's verdict, with the run's time; True when it passed."""
+    if not failures:
+        print(f"ok    {name} ({outcome.seconds:.1f} s)")
+        return True
+    print(f"FAIL  {name}: {'; '.join(failures)}")
+    return False
+
+
 def run_native(native: Path, args: list) -> subprocess.CompletedProcess:
     return subprocess.run([str(native)] + args, stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=CASE_TIMEOUT)
 
 
-def run_case(wine: Wine, launcher: Path, program: Path, case: Case,
-             native: Optional[Path] = None) -> bool:
-    result = wine.run([str(launcher), windows_path(program), case.line.hex()])
-    actual = result.stdout
+def check_case(case: Case, outcome: Outcome, native: Optional[Path] = None) -> bool:
+    """The whole standard output, the exit code, an empty standard error,
+    and with native, the native program's output for the same command."""
+    actual = outcome.stdout
     expected = mask_elapsed(case.expected(actual))
     failures = []
     if mask_elapsed(actual) != expected:
@@ -248,52 +246,93 @@ def run_case(wine: Wine, launcher: Path, program: Path, case: Case,
         linux = mask_elapsed(run_native(native, case.native_args).stdout)
         if linux != mask_elapsed(actual):
             failures.append(f"the native program's output of {case.native_args} differs")
-    if result.returncode != case.code:
-        failures.append(f"exit code {result.returncode}, expected {case.code}")
+    if outcome.code != case.code:
+        failures.append(f"{outcome.describe()}, expected exit code {case.code}")
+    if outcome.stderr:
+        failures.append("standard error is not empty")
     if case.min_elapsed_ms and elapsed_ms(actual) < case.min_elapsed_ms:
         failures.append(f"elapsed {elapsed_ms(actual)} ms, expected at least "
                         f"{case.min_elapsed_ms}")
-    if not failures:
-        print(f"ok    {case.name}")
+    if report_check(case.name, outcome, failures):
         return True
-    print(f"FAIL  {case.name}: {'; '.join(failures)}")
     show("line", case.line)
     show_difference(expected, mask_elapsed(actual))
     if linux and linux != mask_elapsed(actual):
         print("    against the native program:")
         show_difference(linux, mask_elapsed(actual))
-    if result.stderr:
-        show("stderr", result.stderr)
+    if outcome.stderr:
+        show("stderr", outcome.stderr)
     return False
 
 
-def check_engine_fatal_path(wine: Wine, probe: Path) -> bool:
+ENGINE_FATAL = (b"scrypt: not enough address space on this CPU to allocate "
+                b"required memory\r\n")
+
+
+def check_engine_fatal_path(outcome: Outcome) -> bool:
     """The engine's fatal errors go through the C runtime: its message on
     standard error, where the runtime's text mode ends the line in CR LF,
     and exit code 1."""
-    result = wine.run([str(probe)])
-    expected = (b"scrypt: not enough address space on this CPU to allocate "
-                b"required memory\r\n")
-    good = (result.stderr == expected and result.stdout == b""
-            and result.returncode == 1)
-    print(f"{'ok   ' if good else 'FAIL '} engine fatal error on standard error")
-    if not good:
-        print(f"    exit code {result.returncode}")
-        show("stdout", result.stdout)
-        show("stderr", result.stderr)
-    return good
+    failures = []
+    if outcome.stderr != ENGINE_FATAL:
+        failures.append("standard error differs")
+    if outcome.stdout:
+        failures.append("standard output is not empty")
+    if outcome.code != 1:
+        failures.append(f"{outcome.describe()}, expected exit code 1")
+    if report_check("engine fatal error on standard error", outcome, failures):
+        return True
+    show("stdout", outcome.stdout)
+    show("stderr", outcome.stderr)
+    return False
 
 
-def compare_with_native(wine: Wine, program: Path, native: Path, args: list) -> bool:
-    windows = wine.run([str(program)] + args)
+def check_native_agreement(args: list, outcome: Outcome, native: Path) -> bool:
     linux = run_native(native, args)
-    same = (mask_elapsed(windows.stdout) == mask_elapsed(linux.stdout)
-            and windows.returncode == linux.returncode)
-    print(f"{'ok   ' if same else 'FAIL '} native and Windows agree on {args}")
-    if not same:
-        print(f"    exit codes: native {linux.returncode}, Windows {windows.returncode}")
-        show_difference(mask_elapsed(linux.stdout), mask_elapsed(windows.stdout))
-    return same
+    same = (mask_elapsed(outcome.stdout) == mask_elapsed(linux.stdout)
+            and outcome.code == linux.returncode)
+    if report_check(f"native and Windows agree on {args}", outcome,
+                    [] if same else ["outputs or exit codes differ"]):
+        return True
+    print(f"    exit codes: native {linux.returncode}, Windows {outcome.describe()}")
+    show_difference(mask_elapsed(linux.stdout), mask_elapsed(outcome.stdout))
+    return False
+
+
+def checks(options, build: Path, environment: dict, timeout: int) -> list:
+    """(run, check) of every run the options ask for: the check takes the
+    run's outcome and says whether it passed."""
+    program = build / "vardhash.exe"
+    probe = build / "tests" / "windows" / "engine_fatal.exe"
+    native = options.native
+
+    def run(executable: Path, line: bytes) -> Run:
+        return Run(executable, line, environment, timeout=timeout)
+
+    def case_check(case):
+        return run(program, case.line), lambda outcome: check_case(case, outcome, native)
+
+    if options.bits == 32:
+        everywhere = [case_check(case) for case in CASES_32 if case.on_every_processor]
+        once = [case_check(case) for case in CASES_32 if not case.on_every_processor]
+        once.append((run(probe, b"engine_fatal.exe"), check_engine_fatal_path))
+        share, shares = options.share
+        return everywhere + once[share - 1::shares]
+    found = [case_check(case) for case in CASES]
+    found.append((run(probe, b"engine_fatal.exe"), check_engine_fatal_path))
+    if native:
+        found += [(run(program, command_line(["vardhash.exe"] + args)),
+                   lambda outcome, args=args: check_native_agreement(args, outcome, native))
+                  for args in NATIVE_COMPARISONS]
+    return found
+
+
+def share_of_cases(text: str) -> tuple:
+    """K/N, with 1 <= K <= N."""
+    share, _, shares = text.partition("/")
+    if not (share.isdigit() and shares.isdigit() and 1 <= int(share) <= int(shares)):
+        raise argparse.ArgumentTypeError(f"{text!r} is not K/N with 1 <= K <= N")
+    return int(share), int(shares)
 
 
 def main() -> int:
@@ -305,37 +344,36 @@ def main() -> int:
                         help="the win64 or win32 build directory")
     parser.add_argument("--native", type=Path,
                         help="the native program, to compare outputs with")
-    parser.add_argument("--processor-cases-only", action="store_true",
-                        help="with --bits 32: only the cases whose outcome depends on "
-                             "the processor, for a second emulated one")
+    parser.add_argument("--session", type=Path,
+                        help="with --bits 32: the folder of the stage's running launcher "
+                             "(scripts/wine32-env.sh, wine32_session_start)")
+    parser.add_argument("--share", type=share_of_cases, default=(1, 1), metavar="K/N",
+                        help="with --bits 32: of the cases that do not depend on the "
+                             "processor, run the K-th of every N (one share for each of N "
+                             "emulated processors); those that do always run")
     options = parser.parse_args()
     build = options.build.resolve()
-    program = build / "vardhash.exe"
-    launcher = build / "tests" / "windows" / "launcher.exe"
 
     if options.bits == 32:
-        if "QEMU_RESERVED_VA" not in os.environ:
-            parser.error("--bits 32 runs in the environment of scripts/wine32-env.sh")
-        wine = Wine(build, WINE32, os.environ["WINESERVER"], CASE_TIMEOUT_32,
-                    prepare=False)
+        if options.session is None:
+            parser.error("--bits 32 runs in the session of scripts/wine32-env.sh: --session")
+        try:
+            session = Session(options.session)
+        except WrongProcessor as error:
+            parser.error(str(error))
+        found = checks(options, build, {}, CASE_TIMEOUT_32)
     else:
-        wine = Wine(build)
+        session = wine64_session(build)
+        found = checks(options, build, {}, CASE_TIMEOUT)
     try:
-        if options.bits == 32:
-            cases = [case for case in CASES_32
-                     if case.on_every_processor or not options.processor_cases_only]
-            passed = [run_case(wine, launcher, program, case, options.native)
-                      for case in cases]
-        else:
-            passed = [run_case(wine, launcher, program, case, options.native)
-                      for case in CASES]
-            passed.append(check_engine_fatal_path(
-                wine, build / "tests" / "windows" / "engine_fatal.exe"))
-            if options.native:
-                passed += [compare_with_native(wine, program, options.native, args)
-                           for args in NATIVE_COMPARISONS]
+        # Every run is handed to the launcher at once; each is checked as
+        # its outcome comes.
+        numbers = [session.submit(run) for run, _ in found]
+        passed = [check(session.result(number, run.timeout))
+                  for number, (run, check) in zip(numbers, found)]
     finally:
-        wine.stop()
+        if options.bits == 64:
+            stop_wine64(session)
     print(f"{passed.count(True)} of {len(passed)} Windows cases passed")
     return 0 if all(passed) else 1
 

@@ -49,7 +49,7 @@ check_sse2_confined() {
   local build=$1
   local object extension_object shared
   while IFS= read -r object; do
-    extension_objects "$build" | grep -qxF "$object" && continue
+    extension_objects "$build" | grep -xF "$object" >/dev/null && continue
     # grep reads to the end: stopping at the first match would cut objdump
     # off, and the broken pipe would fail the pipeline (pipefail).
     if i686-linux-gnu-objdump -d "$object" | grep '%xmm' >/dev/null; then

@@ -37,6 +37,6 @@ expected=$(awk '$1 == "1" && $2 == "-" && $3 == "-" { print $4; exit }' \
 status=0
 report=$("$root/usr/bin/vardhash" 1i </dev/null) || status=$?
 [ "$status" -eq 0 ] || fail "the packaged program exited with $status"
-printf '%s' "$report" | grep -q $'^Output Key: '"$expected"$'\r$' ||
+printf '%s' "$report" | grep $'^Output Key: '"$expected"$'\r$' >/dev/null ||
   fail "the packaged program did not report $expected:"$'\n'"$report"
 echo "check-package: $(basename "$deb") is sound"

@@ -84,12 +84,12 @@ check_dll() {
   fi
   local flag
   for flag in DLL "symbols stripped"; do
-    if ! sed -n '/^Characteristics/,/^$/p' <<<"$headers" | grep -qx "[[:space:]]*$flag"; then
+    if ! sed -n '/^Characteristics/,/^$/p' <<<"$headers" | grep -x "[[:space:]]*$flag" >/dev/null; then
       echo "$dll: its characteristics lack \"$flag\"" >&2
       return 1
     fi
   done
-  if "$objdump" -h "$dll" | grep -q '[[:space:]]\.debug_'; then
+  if "$objdump" -h "$dll" | grep '[[:space:]]\.debug_' >/dev/null; then
     echo "$dll: carries debug sections: $("$objdump" -h "$dll" | grep -o '\.debug_[a-z_]*' | tr '\n' ' ')" >&2
     return 1
   fi

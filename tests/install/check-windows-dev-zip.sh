@@ -29,6 +29,7 @@ max_cases=${4-}
 cd "$(dirname "$0")/../.."
 source scripts/lib/stage-helpers.sh
 source tests/windows/pe_checks.sh
+source tests/install/windows_zip_checks.sh
 
 fail() { echo "check-windows-dev-zip: $(basename "$zip"): $*" >&2; exit 1; }
 
@@ -46,31 +47,15 @@ lld_link=$(command -v lld-link || echo /usr/lib/llvm-14/bin/lld-link)
 llvm_dlltool=$(command -v llvm-dlltool || command -v llvm-dlltool-14 || echo llvm-dlltool)
 version=$(sed -n 's/.*v\([0-9]*\.[0-9]*\.[0-9]*\.[0-9]*\), published.*/\1/p' resources/usage.txt)
 
-scratch=$(mktemp -d)
-cleanup() {
-  if [ -z "${keep_prefix-}" ]; then
-    WINEPREFIX=$scratch/prefix timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-if [ -n "${WINEPREFIX-}" ]; then
-  keep_prefix=1
-else
-  export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-fi
+use_scratch_and_prefix
 
 # --- The zip and what it holds ------------------------------------------------
 
-expected=$'LICENSE.txt\nREADME.txt\nlibvardhash.dll.a\nvardhash.def\nvardhash.dll\nvardhash.h\nvardhash.lib'
-listed=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
-[ "$listed" = "$expected" ] || fail "holds other files than it should:"$'\n'"$(diff <(echo "$expected") <(echo "$listed") |
-  sed -n 's/^< /  missing: /p; s/^> /  unexpected: /p')"
-python3 tests/install/windows_zip_texts.py "$zip" . || fail "text files as above"
+expect_zip_files "$zip" \
+  $'LICENSE.txt\nREADME.txt\nlibvardhash.dll.a\nvardhash.def\nvardhash.dll\nvardhash.h\nvardhash.lib'
 
 unpacked=$scratch/unpacked
-mkdir "$unpacked"
-python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$unpacked"
+unpack_zip "$zip" "$unpacked"
 (cd "$unpacked" && check_dll vardhash.dll "$arch" vardhash.h vardhash.def) || fail "its DLL, as above"
 "$llvm_dlltool" -m "$dlltool_machine" -d "$unpacked/vardhash.def" -l "$scratch/from-def.lib"
 cmp -s "$scratch/from-def.lib" "$unpacked/vardhash.lib" ||

@@ -14,31 +14,16 @@ zip=$(realpath "$1")
 loader=$2
 cd "$(dirname "$0")/../.."
 source scripts/lib/stage-helpers.sh
+source tests/install/windows_zip_checks.sh
 
-fail() { echo "check-windows-zip: $*" >&2; exit 1; }
+fail() { echo "check-windows-zip: $(basename "$zip"): $*" >&2; exit 1; }
 
-scratch=$(mktemp -d)
-cleanup() {
-  if [ -z "${keep_prefix-}" ]; then
-    WINEPREFIX=$scratch/prefix timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-if [ -n "${WINEPREFIX-}" ]; then
-  keep_prefix=1
-else
-  export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-fi
+use_scratch_and_prefix
 
-expected=$'LICENSE.txt\nREADME.txt\nknown-answers.txt\nvardhash.exe'
-listed=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
-[ "$listed" = "$expected" ] || fail "$(basename "$zip") holds:"$'\n'"$listed"
-python3 tests/install/windows_zip_texts.py "$zip" . || fail "$(basename "$zip"): text files as above"
+expect_zip_files "$zip" $'LICENSE.txt\nREADME.txt\nknown-answers.txt\nvardhash.exe'
 
 folder=$scratch/unpacked
-mkdir "$folder"
-python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$folder"
+unpack_zip "$zip" "$folder"
 
 # Only the system's folders on the path, and no Windows path of wine's.
 run_unpacked() {

@@ -1,4 +1,4 @@
-// The module's entry points, called from web/vardhash.js: the start-up
+// The module's entry points, called from web/interface.js: the start-up
 // self-test, the reading of a request as the program's command line, and
 // the program's own derivation with its report, taken one run a call so
 // that JavaScript regains control between runs (to post progress, to

@@ -4,7 +4,7 @@
 // time of one call, given as a whole run's. Short calls make the least a
 // call that no other work on the machine interrupted more likely; the
 // interface repeats the timing, the modules taking turns (see
-// web/vardhash.js). A browser's clock may count whole milliseconds only:
+// web/interface.js). A browser's clock may count whole milliseconds only:
 // the least of many calls reads each module's time alike.
 #include <emscripten.h>
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Native release build: unit tests and program tests.
+# needs: base
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -4,6 +4,7 @@
 # OpenSSL and Python (hidden from CMake), checks that the configure step
 # names what it leaves out, builds everything it still builds, and runs the
 # program once.
+# needs: base
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/stage-helpers.sh

@@ -5,6 +5,7 @@
 # The unit tests assert the routine through VARDHASH_EXPECT_ROMIX, and the
 # program's one-iteration key must be the known one on both. The debug
 # build, where no helper is inlined, runs its suite on the Pentium III too.
+# needs: base cross
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/stage-helpers.sh

@@ -3,6 +3,7 @@
 # qemu-aarch64. The processor has no SSE2 and no CPUID, so detection reports
 # nothing and the portable ROMix and SHA-256 run; every test and the
 # program's key must match the x86 results.
+# needs: base cross
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/stage-helpers.sh

@@ -4,6 +4,7 @@
 # either fails the run. Then the engine and the library on several
 # threads at once under ThreadSanitizer: only those test programs, the
 # engine and the library are built.
+# needs: base sanitizers
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

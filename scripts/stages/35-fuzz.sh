@@ -5,6 +5,7 @@
 # caused it under build/fuzz/run/<harness>/artifacts.
 #
 #   VARDHASH_FUZZ_SECONDS   time per harness (default 60)
+# needs: base sanitizers
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -4,6 +4,7 @@
 # under wine and once in a real console (a tmux terminal), and the 64-bit
 # library runs C programs built against it. The 32-bit program and library
 # run in their own stage, 45-wine32, under emulation.
+# needs: base windows
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

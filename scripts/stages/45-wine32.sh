@@ -9,6 +9,7 @@
 # every program for it (scripts/wine32-env.sh); each program still costs an
 # emulated process start, so the cases are few, and the two processors'
 # sessions run at once.
+# needs: base cross windows
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -4,6 +4,7 @@
 # program ends through exit(), so memory still reachable then is fine), and
 # the end-to-end fault tests (memory that runs out, standard output closed,
 # full or abandoned, standard input that is not a console).
+# needs: base
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

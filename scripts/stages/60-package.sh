@@ -7,6 +7,7 @@
 # symbols file, and used from their unpacked contents by programs in C,
 # C++ and Python. The known answers run with every `ctest --preset
 # release`; the whole release is made and checked in the release stage.
+# needs: base packaging
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -9,6 +9,7 @@
 # package, installed offline into an empty project, in Node, TypeScript and
 # Chromium. Screenshots land in build/wasm/web/screenshots.
 # The npm packages of the tests are installed from their lockfile.
+# needs: base web
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

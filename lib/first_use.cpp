@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "lib/known_answer_check.h"
+#include "core/known_answer_check.h"
 #include "platform/library_platform.h"
 #include "vardhash.h"
 

@@ -3,7 +3,7 @@
 #define VARDHASH_LIB_FIRST_USE_H
 
 // library_self_test: the result of the known-answer check of the engine
-// (lib/known_answer_check.h) as a status: VARDHASH_OK,
+// (core/known_answer_check.h) as a status: VARDHASH_OK,
 // VARDHASH_ERROR_SELF_TEST, or VARDHASH_ERROR_OUT_OF_MEMORY when the
 // check could not run. The first call in the process runs the check; a
 // call made while it runs waits for it; later calls return the result at

@@ -1,14 +1,15 @@
 // The library's stepwise form: vardhash_begin, vardhash_next_run,
 // vardhash_end. The derivation lives in one heap block of its own, with
 // the copy of the password it derives from; its table travels with it
-// from run to run (lib/chain.h), so its runs may be made on any thread.
+// from run to run (core/chain.h), so its runs may be made on any thread.
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "lib/chain.h"
+#include "core/chain.h"
+#include "core/leftover_scrub.h"
+#include "lib/first_use.h"
 #include "lib/request.h"
-#include "lib/leftover_scrub.h"
 #include "platform/library_platform.h"
 #include "scrypt/secure_zero.h"
 #include "vardhash.h"
@@ -24,16 +25,17 @@ struct vardhash_derivation {
 
 namespace {
 
-uint8_t* PasswordCopy(vardhash_derivation* derivation) {
+uint8_t* password_copy(vardhash_derivation* derivation) {
   return reinterpret_cast<uint8_t*>(derivation + 1);
 }
 
-int Begin(vardhash_derivation** derivation, const void* password, size_t password_len,
+int begin_derivation(vardhash_derivation** derivation, const void* password, size_t password_len,
           const uint8_t* salt, ChainLimit limit, bool by_count) {
   if (derivation == nullptr) return VARDHASH_ERROR_NULL_POINTER;
   *derivation = nullptr;
   Request request;
-  const int status = check_request(password, password_len, salt, limit, by_count, &request);
+  int status = check_request(password, password_len, salt, limit, by_count, &request);
+  if (status == VARDHASH_OK) status = library_self_test();
   if (status != VARDHASH_OK) return status;
   // The block's size fits 32 bits with room to spare or the request is
   // refused as too long: the engine's lengths are 32-bit anyway.
@@ -44,15 +46,15 @@ int Begin(vardhash_derivation** derivation, const void* password, size_t passwor
   auto* made = new (block) vardhash_derivation{};
   made->block_bytes = static_cast<uint32_t>(bytes);
   made->frequency = platform::CounterFrequency();
-  std::memcpy(PasswordCopy(made), request.password, request.password_len);
-  chain_begin(&made->chain, PasswordCopy(made), request.password_len, request.salt,
+  std::memcpy(password_copy(made), request.password, request.password_len);
+  chain_begin(&made->chain, password_copy(made), request.password_len, request.salt,
               request.limit, made->frequency);
   *derivation = made;
   return VARDHASH_OK;
 }
 
 // One run, in frames below the caller's, where scrub_leftovers reaches.
-[[gnu::noinline]] int MakeRun(vardhash_derivation* derivation) {
+[[gnu::noinline]] int make_run(vardhash_derivation* derivation) {
   bool another = false;
   const int status = status_of(chain_next_run(&derivation->chain, scrypt_try_derive, &another));
   if (status != VARDHASH_OK) return status;
@@ -68,19 +70,19 @@ extern "C" {
 VARDHASH_API int VARDHASH_CALL vardhash_begin(vardhash_derivation** derivation,
                                               const void* password, size_t password_len,
                                               const uint8_t* salt, uint32_t iterations) {
-  return Begin(derivation, password, password_len, salt, ChainLimit{iterations, 0}, true);
+  return begin_derivation(derivation, password, password_len, salt, ChainLimit{iterations, 0}, true);
 }
 
 VARDHASH_API int VARDHASH_CALL vardhash_begin_timed(vardhash_derivation** derivation,
                                                     const void* password, size_t password_len,
                                                     const uint8_t* salt, uint64_t duration_ms) {
-  return Begin(derivation, password, password_len, salt, ChainLimit{0, duration_ms}, false);
+  return begin_derivation(derivation, password, password_len, salt, ChainLimit{0, duration_ms}, false);
 }
 
 VARDHASH_API int VARDHASH_CALL vardhash_next_run(vardhash_derivation* derivation) {
   if (derivation == nullptr) return VARDHASH_ERROR_NULL_POINTER;
   if (derivation->finished) return 0;
-  const int result = MakeRun(derivation);
+  const int result = make_run(derivation);
   scrub_leftovers();
   return result;
 }

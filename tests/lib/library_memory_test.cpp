@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "heap_scan.h"
-#include "lib/leftover_scrub.h"
+#include "core/leftover_scrub.h"
 #include "scrypt/region.h"
 
 #if defined(__SANITIZE_ADDRESS__)

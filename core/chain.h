@@ -9,8 +9,8 @@
 // counter has passed the deadline: at least one, and the run in progress
 // when the deadline passes is completed and counted. The library, the
 // program's report and the page all take their runs through this chain.
-#ifndef VARDHASH_LIB_CHAIN_H
-#define VARDHASH_LIB_CHAIN_H
+#ifndef VARDHASH_CORE_CHAIN_H
+#define VARDHASH_CORE_CHAIN_H
 
 #include <cstdint>
 
@@ -87,4 +87,4 @@ uint64_t chain_deadline_after(uint64_t start, uint64_t frequency, uint64_t durat
 // second, rounded down.
 uint64_t chain_ticks_to_ms(uint64_t ticks, uint64_t frequency);
 
-#endif  // VARDHASH_LIB_CHAIN_H
+#endif  // VARDHASH_CORE_CHAIN_H

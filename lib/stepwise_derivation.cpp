@@ -10,6 +10,7 @@
 #include "core/leftover_scrub.h"
 #include "lib/first_use.h"
 #include "lib/request.h"
+#include "lib/romix_choice.h"
 #include "platform/library_platform.h"
 #include "scrypt/secure_zero.h"
 #include "vardhash.h"
@@ -56,7 +57,7 @@ int begin_derivation(vardhash_derivation** derivation, const void* password, siz
 // One run, in frames below the caller's, where scrub_leftovers reaches.
 [[gnu::noinline]] int make_run(vardhash_derivation* derivation) {
   bool another = false;
-  const int status = status_of(chain_next_run(&derivation->chain, scrypt_try_derive, &another));
+  const int status = status_of(chain_next_run(&derivation->chain, library_scrypt, &another));
   if (status != VARDHASH_OK) return status;
   derivation->elapsed_ticks = chain_elapsed_ticks(&derivation->chain);
   derivation->finished = !another;

@@ -8,6 +8,7 @@
 #include "core/leftover_scrub.h"
 #include "lib/first_use.h"
 #include "lib/request.h"
+#include "lib/romix_choice.h"
 #include "platform/library_platform.h"
 #include "vardhash.h"
 
@@ -31,7 +32,7 @@ struct WholeResult {
   bool another = true;
   int status = VARDHASH_OK;
   while (another) {
-    status = status_of(chain_next_run(&chain, scrypt_try_derive, &another));
+    status = status_of(chain_next_run(&chain, library_scrypt, &another));
     if (status != VARDHASH_OK) break;
     if (progress != nullptr &&
         progress(context, chain.runs,

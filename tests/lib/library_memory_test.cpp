@@ -151,18 +151,24 @@ class LibraryMemory : public testing::Test {
   const std::vector<Needle> needles = SecretsOf(kPassword, kSalt, kRuns);
 };
 
-// The first use runs the self-test; a self-test that could not get its
-// memory is no result, and the next use runs it again. (Its own process,
-// as every test here under CTest: the self-test has not run yet.)
-TEST(LibraryFirstUse, ASelfTestWithoutMemoryIsTriedAgain) {
+// The first use chooses the ROMix routine by measuring it, then runs the
+// self-test; either one without its memory is no result, and the next use
+// runs both again. Requests 1 and 2 are the measurement's, 3 and 5 the
+// tables of the self-test's two vectors. (Each case in its own process, as every test
+// here under CTest: the first use has not been made yet.)
+class LibraryFirstUse : public testing::TestWithParam<size_t> {};
+
+TEST_P(LibraryFirstUse, AFirstUseWithoutMemoryIsTriedAgain) {
   const std::vector<Needle> none;
-  StartHeapScan(&none, 1);
+  StartHeapScan(&none, GetParam());
   const int first = vardhash_self_test();
   const HeapScanRecord refused = StopHeapScan();
-  if (refused.refused == 0) GTEST_SKIP() << "the self-test ran before this test";
+  if (refused.refused == 0) GTEST_SKIP() << "the first use was made before this test";
   EXPECT_EQ(first, VARDHASH_ERROR_OUT_OF_MEMORY);
   EXPECT_EQ(vardhash_self_test(), VARDHASH_OK);
 }
+
+INSTANTIATE_TEST_SUITE_P(RefusedRequest, LibraryFirstUse, testing::Values(1, 2, 3, 5));
 
 TEST_F(LibraryMemory, TheOneCallLeavesNothing) {
   std::array<uint8_t, VARDHASH_KEY_BYTES> key{};

@@ -20,14 +20,14 @@ uint64_t saturating_multiply(uint64_t a, uint64_t b) {
   return a != 0 && b > MaxTicks / a ? MaxTicks : a * b;
 }
 
-// Whether another run follows the runs done so far.
-bool run_again(const Chain& chain) {
-  if (chain.run_limit != 0) return chain.runs < chain.run_limit;
-  // The count stops at its largest value rather than wrapping to 0.
-  return chain.runs < MaxRuns && platform::CounterNow() <= chain.deadline;
-}
-
 }  // namespace
+
+bool chain_may_run(const Chain* chain) {
+  if (chain->run_limit != 0) return chain->runs < chain->run_limit;
+  if (chain->runs == 0) return true;
+  // The count stops at its largest value rather than wrapping to 0.
+  return chain->runs < MaxRuns && platform::CounterNow() <= chain->deadline;
+}
 
 uint64_t chain_deadline_after(uint64_t start, uint64_t frequency, uint64_t duration_ms) {
   // frequency · duration_ms / 1000, exactly and without an intermediate
@@ -89,7 +89,7 @@ ScryptStatus chain_next_run(Chain* chain, ScryptFunction derive, bool* another) 
   for (uint32_t i = 0; i < DerivedKeyLength; ++i) chain->accumulator[i] ^= chain->working[i];
   chain->salt_len = DerivedKeyLength;
   ++chain->runs;
-  *another = run_again(*chain);
+  *another = chain_may_run(chain);
   return ScryptStatus::Ok;
 }
 

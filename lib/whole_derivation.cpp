@@ -23,8 +23,9 @@ struct WholeResult {
 // Runs the chain of request to its end, or until progress stops it, and
 // writes its key. Never inlined, so that every secret it holds lies in
 // frames below its caller's, where scrub_leftovers reaches.
-[[gnu::noinline]] int run_whole_chain(const Request& request, vardhash_progress_callback progress,
-                                    void* context, uint8_t* key, WholeResult* result) {
+[[gnu::noinline]] int run_whole_chain(const Request& request,
+                                      vardhash_progress_callback progress, void* context,
+                                      uint8_t* key, WholeResult* result) {
   const uint64_t frequency = platform::CounterFrequency();
   Chain chain;
   chain_begin(&chain, request.password, request.password_len, request.salt, request.limit,
@@ -34,10 +35,13 @@ struct WholeResult {
   while (another) {
     status = status_of(chain_next_run(&chain, library_scrypt, &another));
     if (status != VARDHASH_OK) break;
-    if (progress != nullptr &&
-        progress(context, chain.runs,
+    if (progress == nullptr) continue;
+    if (progress(context, chain.runs,
                  chain_ticks_to_ms(chain_elapsed_ticks(&chain), frequency)) != 0)
       break;
+    // The callback's time counts: whether another run starts is decided
+    // again after it returns.
+    another = another && chain_may_run(&chain);
   }
   if (status == VARDHASH_OK) {
     result->elapsed_ms = chain_ticks_to_ms(chain_elapsed_ticks(&chain), frequency);

@@ -192,7 +192,7 @@ TEST_F(LibraryMemory, TheTimedCallLeavesNothing) {
   PaintStack();
   StartHeapScan(&needles);
   const int status = vardhash_derive_timed(
-      kPassword.data(), kPassword.size(), kSalt.data(), 3'600'000,
+      kPassword.data(), kPassword.size(), kSalt.data(), 30'000,
       [](void*, uint32_t runs, uint64_t) -> int { return runs >= kRuns ? 1 : 0; }, nullptr,
       key.data(), nullptr, nullptr);
   ReadStackBelow(&stack);

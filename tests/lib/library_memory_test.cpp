@@ -18,6 +18,9 @@
 #include "heap_scan.h"
 #include "core/leftover_scrub.h"
 #include "scrypt/region.h"
+#include "scrypt/romix_portable.h"
+#include "scrypt/romix_selection_seam.h"
+#include "scrypt/scrypt.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VARDHASH_TEST_STACK_IS_REAL 0
@@ -224,6 +227,77 @@ TEST_F(LibraryMemory, TheStepsLeaveNothingOnTheStackAndTheEndNothingAtAll) {
   const HeapScanRecord heap = StopHeapScan();
   EXPECT_EQ(Bytes(key.begin(), key.end()), needles.back().bytes);
   ExpectCleanHeap(heap, "vardhash_end");
+}
+
+// A stand-in engine that leaves a secret on the stack, as a compiler's
+// spill might: ROMix as it should be, but it first copies the block it is
+// given (the table's first block, which PBKDF2 spreads the password over)
+// into the deepest bytes of a frame of its own, and leaves it there. The
+// frame is large, so that the calls after it (the second PBKDF2 pass) do
+// not happen to overwrite it: only the library's scrub does.
+constexpr size_t kLeakyFrameBytes = 4096;
+
+[[gnu::noinline]] void LeakyRomix(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) {
+  uint8_t frame[kLeakyFrameBytes];
+  std::memcpy(frame, B, 64);
+  __asm__ volatile("" : : "r"(frame) : "memory");
+  romix_portable(B, Y, V, N, r);
+}
+
+// The stand-in leaks: a run through the engine alone, with no scrub after
+// it, leaves the table's first block on the stack. (Without this, a clean
+// stack below could mean only that nothing was left to find.)
+TEST_F(LibraryMemory, TheLeakyStandInLeavesItsSecretWithoutAScrub) {
+  if (!VARDHASH_TEST_STACK_IS_REAL) GTEST_SKIP() << "the sanitizer's stack is not the real one";
+  const ScopedRomixOverride leaky(LeakyRomix);
+  Bytes stack(kStackScanBytes);
+  uint8_t out[VARDHASH_KEY_BYTES];
+  PaintStack();
+  const ScryptStatus status =
+      scrypt_try_derive(reinterpret_cast<const uint8_t*>(kPassword.data()),
+                        static_cast<uint32_t>(kPassword.size()), kSalt.data(),
+                        static_cast<uint32_t>(kSalt.size()), 512, 256, 1, out, sizeof out);
+  ReadStackBelow(&stack);
+  ASSERT_EQ(status, ScryptStatus::Ok);
+  scrypt_release_kept_region();
+  const std::vector<Needle> first_block = {{"the table's first block",
+                                            FirstTableBlock(kPassword, kSalt)}};
+  EXPECT_EQ(Findings(stack, first_block), std::vector<std::string>{"the table's first block"});
+}
+
+// Whatever the engine leaves on the stack, every form of the library
+// scrubs before it returns.
+TEST_F(LibraryMemory, WhatAnEngineLeavesOnTheStackIsScrubbed) {
+  const ScopedRomixOverride leaky(LeakyRomix);
+  Bytes stack(kStackScanBytes);
+  std::array<uint8_t, VARDHASH_KEY_BYTES> key{};
+  PaintStack();
+  ASSERT_EQ(vardhash_derive(kPassword.data(), kPassword.size(), kSalt.data(), kRuns, key.data()),
+            VARDHASH_OK);
+  ReadStackBelow(&stack);
+  ExpectCleanStack(stack, needles, "vardhash_derive over a leaky engine");
+
+  PaintStack();
+  ASSERT_EQ(vardhash_derive_timed(
+                kPassword.data(), kPassword.size(), kSalt.data(), 30'000,
+                [](void*, uint32_t runs, uint64_t) -> int { return runs >= kRuns ? 1 : 0; },
+                nullptr, key.data(), nullptr, nullptr),
+            VARDHASH_OK);
+  ReadStackBelow(&stack);
+  ExpectCleanStack(stack, needles, "vardhash_derive_timed over a leaky engine");
+
+  vardhash_derivation* derivation = nullptr;
+  ASSERT_EQ(vardhash_begin(&derivation, kPassword.data(), kPassword.size(), kSalt.data(), kRuns),
+            VARDHASH_OK);
+  for (uint32_t run = 1; run <= kRuns; ++run) {
+    PaintStack();
+    const int more = vardhash_next_run(derivation);
+    ReadStackBelow(&stack);
+    EXPECT_EQ(more, run < kRuns ? 1 : 0);
+    ExpectCleanStack(stack, needles, "vardhash_next_run over a leaky engine");
+  }
+  ASSERT_EQ(vardhash_end(derivation, key.data(), nullptr, nullptr), VARDHASH_OK);
+  EXPECT_EQ(Bytes(key.begin(), key.end()), needles.back().bytes);
 }
 
 // An abandoned derivation: ended after one of its runs.

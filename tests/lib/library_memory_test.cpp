@@ -147,6 +147,21 @@ void ExpectCleanHeap(const HeapScanRecord& heap, const std::string& call) {
   EXPECT_EQ(heap.given_back, heap.granted) << call << ": a block was kept";
 }
 
+// Makes the kRuns runs of derivation one step at a time, and after each
+// step scans the stack below (into stack, made beforehand) and checks that
+// no thread keeps a table.
+void StepAndScanEachRun(vardhash_derivation* derivation, const std::vector<Needle>& needles,
+                        const std::string& call, Bytes* stack) {
+  for (uint32_t run = 1; run <= kRuns; ++run) {
+    PaintStack();
+    const int more = vardhash_next_run(derivation);
+    ReadStackBelow(stack);
+    EXPECT_EQ(more, run < kRuns ? 1 : 0);
+    ExpectCleanStack(*stack, needles, call + " " + std::to_string(run));
+    EXPECT_EQ(region_kept_bytes(), 0u);
+  }
+}
+
 class LibraryMemory : public testing::Test {
  protected:
   // The self-test runs before any scan: its regions are public vectors.
@@ -214,14 +229,7 @@ TEST_F(LibraryMemory, TheStepsLeaveNothingOnTheStackAndTheEndNothingAtAll) {
   vardhash_derivation* derivation = nullptr;
   ASSERT_EQ(vardhash_begin(&derivation, kPassword.data(), kPassword.size(), kSalt.data(), kRuns),
             VARDHASH_OK);
-  for (uint32_t run = 1; run <= kRuns; ++run) {
-    PaintStack();
-    const int more = vardhash_next_run(derivation);
-    ReadStackBelow(&stack);
-    EXPECT_EQ(more, run < kRuns ? 1 : 0);
-    ExpectCleanStack(stack, needles, "vardhash_next_run " + std::to_string(run));
-    EXPECT_EQ(region_kept_bytes(), 0u);
-  }
+  StepAndScanEachRun(derivation, needles, "vardhash_next_run", &stack);
   std::array<uint8_t, VARDHASH_KEY_BYTES> key{};
   ASSERT_EQ(vardhash_end(derivation, key.data(), nullptr, nullptr), VARDHASH_OK);
   const HeapScanRecord heap = StopHeapScan();
@@ -289,13 +297,7 @@ TEST_F(LibraryMemory, WhatAnEngineLeavesOnTheStackIsScrubbed) {
   vardhash_derivation* derivation = nullptr;
   ASSERT_EQ(vardhash_begin(&derivation, kPassword.data(), kPassword.size(), kSalt.data(), kRuns),
             VARDHASH_OK);
-  for (uint32_t run = 1; run <= kRuns; ++run) {
-    PaintStack();
-    const int more = vardhash_next_run(derivation);
-    ReadStackBelow(&stack);
-    EXPECT_EQ(more, run < kRuns ? 1 : 0);
-    ExpectCleanStack(stack, needles, "vardhash_next_run over a leaky engine");
-  }
+  StepAndScanEachRun(derivation, needles, "vardhash_next_run over a leaky engine", &stack);
   ASSERT_EQ(vardhash_end(derivation, key.data(), nullptr, nullptr), VARDHASH_OK);
   EXPECT_EQ(Bytes(key.begin(), key.end()), needles.back().bytes);
 }

@@ -12,12 +12,12 @@ bool derive_whole_chain(uint32_t K, ChainKey& key) {
 
 }  // namespace
 
-Contender library_contender(const std::string& floor_name) {
+Contender library_contender() {
   return Contender{.name = kLibraryName,
                    .kind = ContenderKind::Library,
                    .link = nullptr,
                    .whole = derive_whole_chain,
-                   .floor_name = floor_name};
+                   .floor_name = {}};
 }
 
 Span library_first_use(bool* passed) {

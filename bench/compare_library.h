@@ -12,9 +12,10 @@
 // The library contender's name in the table.
 inline constexpr const char* kLibraryName = "libvardhash vardhash_derive";
 
-// library_contender: the library, rated against floor_name, the floor of
-// the routine the engine selects here (the library selects it too).
-Contender library_contender(const std::string& floor_name);
+// library_contender: the library, rated against no floor: it runs the
+// routine it measured fastest here, which it does not show (the targets
+// hold it to the engine's fastest form instead).
+Contender library_contender();
 
 // library_first_use: runs the library's self-test, which a process pays
 // once, on its first use of the library, and returns the span of that

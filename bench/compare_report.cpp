@@ -16,8 +16,10 @@ constexpr double kMaxRssMiB = 20;
 // iteration, and no memory kept beyond the one table.
 constexpr double kWindowsIterationRatio = 1.05;
 constexpr double kMaxPeakGrowthMiB = 1;
-// One library call of a whole chain against the program, per iteration.
+// One library call of a whole chain against the program, per iteration,
+// and against OpenSSL's scrypt.
 constexpr double kLibraryIterationRatio = 1.02;
+constexpr double kLibraryOverOpenssl = 1.35;
 
 double safe_ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
@@ -164,6 +166,23 @@ void Report::print_targets(const std::vector<Contender>& contenders,
     const double speedup = safe_ratio(chain_cpu(kOpensslName), portable);
     print_target(speedup >= 1.3, "portable >= 1.3 x as fast as OpenSSL", speedup);
   }
+  // The library chooses its routine by measuring: as fast as the faster
+  // of the engine's forms here, whichever the program's rule picks.
+  for (const Contender& c : contenders)
+    if (c.kind == ContenderKind::Library) {
+      const double library = chain_cpu(c.name);
+      const double speedup = safe_ratio(chain_cpu(kOpensslName), library);
+      print_target(speedup >= kLibraryOverOpenssl, "library >= 1.35 x as fast as OpenSSL",
+                   speedup);
+      double fastest_form = 0;
+      for (const Contender& e : contenders)
+        if (e.kind == ContenderKind::Engine && chain_cpu(e.name) > 0 &&
+            (fastest_form == 0 || chain_cpu(e.name) < fastest_form))
+          fastest_form = chain_cpu(e.name);
+      const double ratio = safe_ratio(library, fastest_form);
+      print_target(ratio <= kLibraryIterationRatio,
+                   "library call within 1.02 of the engine's fastest form", ratio);
+    }
   if (!program_.ran() || program_.failed()) return;
   const double program = program_.iteration().least_cpu_ms;
   const double end_to_end = safe_ratio(program, floor_cpu(selected_floor(contenders)));

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   std::vector<Contender> contenders = engine_contenders();
   for (Contender& peer : peer_contenders()) contenders.push_back(std::move(peer));
   // The library runs the routine the engine selects, listed first.
-  contenders.push_back(library_contender(contenders.front().floor_name));
+  contenders.push_back(library_contender());
   const std::vector<Floor> floors = floors_here();
   Report report(options.iterations, options.rounds);
   const Programs programs = programs_of(options);

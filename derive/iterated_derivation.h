@@ -1,5 +1,5 @@
 // The iterated derivation with its report: the program's main work. The
-// runs are the library's chain (lib/chain.h); this adds the report the
+// runs are the library's chain (core/chain.h); this adds the report the
 // program writes around them, and the program's way with an engine
 // failure, which ends the process.
 #ifndef VARDHASH_DERIVE_ITERATED_DERIVATION_H
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "lib/chain.h"
+#include "core/chain.h"
 
 // The duration when neither a count nor a duration was given.
 inline constexpr uint32_t DefaultDurationSeconds = 5;

@@ -1,7 +1,7 @@
 #include "derive/self_test.h"
 
 #include "frontend/console_output.h"
-#include "lib/known_answer_check.h"
+#include "core/known_answer_check.h"
 #include "scrypt/fatal.h"
 
 void RunSelfTestWith(ScryptFunction derive) {

@@ -8,7 +8,7 @@
 #include "frontend/program_state.h"
 #include "frontend/run_settings.h"
 #include "frontend/timer.h"
-#include "lib/leftover_scrub.h"
+#include "core/leftover_scrub.h"
 #include "platform/platform.h"
 
 namespace {

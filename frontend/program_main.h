@@ -1,7 +1,7 @@
 #ifndef VARDHASH_FRONTEND_PROGRAM_MAIN_H
 #define VARDHASH_FRONTEND_PROGRAM_MAIN_H
 
-#include "lib/chain.h"
+#include "core/chain.h"
 
 // ProgramMain: the whole program as one fixed sequence; ends the process
 // itself with exit code 0 or 1 and never returns.

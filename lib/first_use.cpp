@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-#include "lib/known_answer_check.h"
+#include "core/known_answer_check.h"
+#include "lib/romix_choice.h"
 #include "platform/library_platform.h"
 #include "vardhash.h"
 
@@ -26,7 +27,13 @@ int library_self_test() {
     // rather than spinning on it.
     if (seen == Untested &&
         state.compare_exchange_strong(seen, Testing, std::memory_order_acq_rel)) {
-      const KnownAnswerOutcome outcome = known_answer_check(scrypt_try_derive);
+      // The routine is chosen first, so that the check tests the engine
+      // every derivation of the process will run.
+      const RomixRoutine fastest = fastest_romix_here();
+      if (fastest != nullptr) set_library_romix(fastest);
+      const KnownAnswerOutcome outcome =
+          fastest != nullptr ? known_answer_check(library_scrypt)
+                             : KnownAnswerOutcome{ScryptStatus::OutOfMemory, false};
       if (outcome.engine != ScryptStatus::Ok) {
         state.store(Untested, std::memory_order_release);
         return VARDHASH_ERROR_OUT_OF_MEMORY;

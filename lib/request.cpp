@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "lib/first_use.h"
 #include "vardhash.h"
 
 namespace {
@@ -24,7 +23,7 @@ int check_request(const void* password, size_t password_len, const uint8_t* salt
   request->password_len = static_cast<uint32_t>(password_len);
   request->salt = salt;
   request->limit = limit;
-  return library_self_test();
+  return VARDHASH_OK;
 }
 
 int status_of(ScryptStatus status) {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lib/chain.h"
+#include "core/chain.h"
 
 struct Request {
   const uint8_t* password;  // never null: an empty password points at a static byte
@@ -20,9 +20,9 @@ struct Request {
 // order: a null password with a length (VARDHASH_ERROR_NULL_POINTER), a
 // password too long for the engine's 32-bit lengths, a limit of 0 runs
 // and 0 milliseconds (VARDHASH_ERROR_ZERO_ITERATIONS when iterations
-// were asked for, else VARDHASH_ERROR_ZERO_DURATION), and last the
-// library's self-test (lib/first_use.h), which runs only for a request
-// that is otherwise sound.
+// were asked for, else VARDHASH_ERROR_ZERO_DURATION). It checks the
+// arguments alone: each entry point runs the library's self-test
+// (lib/first_use.h) itself, after a sound request.
 int check_request(const void* password, size_t password_len, const uint8_t* salt,
                   ChainLimit limit, bool by_count, Request* request);
 

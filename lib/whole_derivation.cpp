@@ -4,9 +4,11 @@
 // that scrub_leftovers overwrites before they return.
 #include <cstring>
 
-#include "lib/chain.h"
+#include "core/chain.h"
+#include "core/leftover_scrub.h"
+#include "lib/first_use.h"
 #include "lib/request.h"
-#include "lib/leftover_scrub.h"
+#include "lib/romix_choice.h"
 #include "platform/library_platform.h"
 #include "vardhash.h"
 
@@ -21,8 +23,9 @@ struct WholeResult {
 // Runs the chain of request to its end, or until progress stops it, and
 // writes its key. Never inlined, so that every secret it holds lies in
 // frames below its caller's, where scrub_leftovers reaches.
-[[gnu::noinline]] int RunWholeChain(const Request& request, vardhash_progress_callback progress,
-                                    void* context, uint8_t* key, WholeResult* result) {
+[[gnu::noinline]] int run_whole_chain(const Request& request,
+                                      vardhash_progress_callback progress, void* context,
+                                      uint8_t* key, WholeResult* result) {
   const uint64_t frequency = platform::CounterFrequency();
   Chain chain;
   chain_begin(&chain, request.password, request.password_len, request.salt, request.limit,
@@ -30,12 +33,15 @@ struct WholeResult {
   bool another = true;
   int status = VARDHASH_OK;
   while (another) {
-    status = status_of(chain_next_run(&chain, scrypt_try_derive, &another));
+    status = status_of(chain_next_run(&chain, library_scrypt, &another));
     if (status != VARDHASH_OK) break;
-    if (progress != nullptr &&
-        progress(context, chain.runs,
+    if (progress == nullptr) continue;
+    if (progress(context, chain.runs,
                  chain_ticks_to_ms(chain_elapsed_ticks(&chain), frequency)) != 0)
       break;
+    // The callback's time counts: whether another run starts is decided
+    // again after it returns.
+    another = another && chain_may_run(&chain);
   }
   if (status == VARDHASH_OK) {
     result->elapsed_ms = chain_ticks_to_ms(chain_elapsed_ticks(&chain), frequency);
@@ -47,7 +53,7 @@ struct WholeResult {
 }
 
 // The checks, the derivation and the scrub, common to both forms.
-int DeriveWhole(const void* password, size_t password_len, const uint8_t* salt,
+int derive_whole(const void* password, size_t password_len, const uint8_t* salt,
                 ChainLimit limit, bool by_count, vardhash_progress_callback progress,
                 void* context, uint8_t* key, uint32_t* runs, uint64_t* elapsed_ms) {
   if (runs != nullptr) *runs = 0;
@@ -57,12 +63,13 @@ int DeriveWhole(const void* password, size_t password_len, const uint8_t* salt,
   // salt's buffer, which the chain has copied before the key is written.
   Request request;
   int status = check_request(password, password_len, salt, limit, by_count, &request);
+  if (status == VARDHASH_OK) status = library_self_test();
   if (status != VARDHASH_OK) {
     std::memset(key, 0, DerivedKeyLength);
     return status;
   }
   WholeResult result{0, 0};
-  status = RunWholeChain(request, progress, context, key, &result);
+  status = run_whole_chain(request, progress, context, key, &result);
   scrub_leftovers();
   if (status != VARDHASH_OK) {
     std::memset(key, 0, DerivedKeyLength);
@@ -80,7 +87,7 @@ extern "C" {
 VARDHASH_API int VARDHASH_CALL vardhash_derive(const void* password, size_t password_len,
                                                const uint8_t* salt, uint32_t iterations,
                                                uint8_t key[32]) {
-  return DeriveWhole(password, password_len, salt, ChainLimit{iterations, 0}, true, nullptr,
+  return derive_whole(password, password_len, salt, ChainLimit{iterations, 0}, true, nullptr,
                      nullptr, key, nullptr, nullptr);
 }
 
@@ -89,7 +96,7 @@ VARDHASH_API int VARDHASH_CALL vardhash_derive_timed(const void* password, size_
                                                      vardhash_progress_callback progress,
                                                      void* context, uint8_t key[32],
                                                      uint32_t* runs, uint64_t* elapsed_ms) {
-  return DeriveWhole(password, password_len, salt, ChainLimit{0, duration_ms}, false, progress,
+  return derive_whole(password, password_len, salt, ChainLimit{0, duration_ms}, false, progress,
                      context, key, runs, elapsed_ms);
 }
 

@@ -20,6 +20,13 @@ uint64_t CounterNow();
 // Gives the rest of the calling thread's time slice to another thread.
 void YieldThread();
 
+// A count that grows only while the calling thread runs on a processor,
+// in units of its own (nanoseconds here, cycles there): only differences
+// taken on one thread mean anything, compared with each other. Work timed
+// by it is not lengthened by other threads that take the processor away.
+// The library's own platforms alone implement it (its ROMix choice).
+uint64_t ThreadWorkNow();
+
 }  // namespace platform
 
 #endif  // VARDHASH_PLATFORM_LIBRARY_PLATFORM_H

@@ -1,5 +1,5 @@
 // The library's platform on POSIX systems: CLOCK_MONOTONIC in nanoseconds,
-// and sched_yield.
+// sched_yield, and the thread's processor time (CLOCK_THREAD_CPUTIME_ID).
 #if !defined(_WIN32)
 
 #include <sched.h>
@@ -19,6 +19,13 @@ uint64_t CounterNow() {
 }
 
 void YieldThread() { sched_yield(); }
+
+uint64_t ThreadWorkNow() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u +
+         static_cast<uint64_t>(now.tv_nsec);
+}
 
 }  // namespace platform
 

@@ -1,5 +1,5 @@
-// The library's platform on Windows: the performance counter, and
-// SwitchToThread.
+// The library's platform on Windows: the performance counter,
+// SwitchToThread, and the cycles the thread has run (QueryThreadCycleTime).
 #if defined(_WIN32)
 
 #include <windows.h>
@@ -22,6 +22,12 @@ uint64_t CounterNow() {
 }
 
 void YieldThread() { SwitchToThread(); }
+
+uint64_t ThreadWorkNow() {
+  ULONG64 cycles = 0;
+  QueryThreadCycleTime(GetCurrentThread(), &cycles);
+  return cycles;
+}
 
 }  // namespace platform
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scrypt/romix.h"
+
 // ScryptStatus: what became of a derivation. Only Ok leaves an output.
 enum class ScryptStatus : uint8_t {
   Ok,
@@ -39,6 +41,16 @@ const char* scrypt_status_message(ScryptStatus status);
 ScryptStatus scrypt_try_derive(const uint8_t* password, uint32_t password_len,
                                const uint8_t* salt, uint32_t salt_len, uint32_t N,
                                uint32_t r, uint32_t p, uint8_t* out, uint32_t out_len);
+
+// scrypt_try_derive_using: scrypt_try_derive over the given ROMix routine
+// rather than the one select_romix chooses for this processor (the
+// library's choice, lib/romix_choice.h). romix must be one this processor
+// can run: one of romix_routines_here (scrypt/romix_selection_seam.h). The
+// output is the same whichever it is.
+ScryptStatus scrypt_try_derive_using(RomixRoutine romix, const uint8_t* password,
+                                     uint32_t password_len, const uint8_t* salt,
+                                     uint32_t salt_len, uint32_t N, uint32_t r, uint32_t p,
+                                     uint8_t* out, uint32_t out_len);
 
 // scrypt_derive: scrypt_try_derive as the program calls it, where a failure
 // is the end of the process: it ends the process through fatal_handler

@@ -11,14 +11,13 @@
 #include "scrypt/secure_zero.h"
 #include "scrypt/select_romix.h"
 
-ScryptStatus scrypt_try_derive(const uint8_t* password, uint32_t password_len,
-                               const uint8_t* salt, uint32_t salt_len, uint32_t N,
-                               uint32_t r, uint32_t p, uint8_t* out, uint32_t out_len) {
-  // The processor is asked once per call; the ROMix routine and the SHA-256
-  // compression form are both chosen from that one answer.
-  const CpuFeatures cpu = detect_cpu_features();
-  const RomixRoutine romix = select_romix(cpu);
+namespace {
 
+// The driver over the given ROMix routine, with SHA-256 in the form cpu
+// allows.
+ScryptStatus derive_with(RomixRoutine romix, CpuFeatures cpu, const uint8_t* password,
+                         uint32_t password_len, const uint8_t* salt, uint32_t salt_len,
+                         uint32_t N, uint32_t r, uint32_t p, uint8_t* out, uint32_t out_len) {
   // N = 0 would mask table indices with 0xFFFFFFFF and r = 0 would address
   // the sub-block before a block: both reach outside the regions.
   if (N == 0 || r == 0) return ScryptStatus::InvalidCost;
@@ -61,6 +60,26 @@ ScryptStatus scrypt_try_derive(const uint8_t* password, uint32_t password_len,
   region_free(table);
   region_free(work);
   return ScryptStatus::Ok;
+}
+
+}  // namespace
+
+ScryptStatus scrypt_try_derive(const uint8_t* password, uint32_t password_len,
+                               const uint8_t* salt, uint32_t salt_len, uint32_t N,
+                               uint32_t r, uint32_t p, uint8_t* out, uint32_t out_len) {
+  // The processor is asked once per call; the ROMix routine and the SHA-256
+  // compression form are both chosen from that one answer.
+  const CpuFeatures cpu = detect_cpu_features();
+  return derive_with(select_romix(cpu), cpu, password, password_len, salt, salt_len, N, r, p,
+                     out, out_len);
+}
+
+ScryptStatus scrypt_try_derive_using(RomixRoutine romix, const uint8_t* password,
+                                     uint32_t password_len, const uint8_t* salt,
+                                     uint32_t salt_len, uint32_t N, uint32_t r, uint32_t p,
+                                     uint8_t* out, uint32_t out_len) {
+  return derive_with(select_given_romix(romix), detect_cpu_features(), password, password_len,
+                     salt, salt_len, N, r, p, out, out_len);
 }
 
 void scrypt_release_kept_region() { region_release_kept(); }

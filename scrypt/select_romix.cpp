@@ -25,11 +25,15 @@ RomixRoutine romix_for(CpuFeatures features) {
   return romix_portable;
 }
 
-RomixRoutine select_romix(CpuFeatures features) {
-  RomixRoutine routine = forced_routine.load(std::memory_order_relaxed);
-  if (routine == nullptr) routine = romix_for(features);
+RomixRoutine select_given_romix(RomixRoutine routine) {
+  const RomixRoutine forced = forced_routine.load(std::memory_order_relaxed);
+  if (forced != nullptr) routine = forced;
   last_routine.store(routine, std::memory_order_relaxed);
   return routine;
+}
+
+RomixRoutine select_romix(CpuFeatures features) {
+  return select_given_romix(romix_for(features));
 }
 
 const char* romix_name(RomixRoutine routine) {

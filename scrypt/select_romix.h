@@ -18,4 +18,9 @@ RomixRoutine romix_for(CpuFeatures features);
 // benchmarks can replace the choice through scrypt/romix_selection_seam.h.)
 RomixRoutine select_romix(CpuFeatures features);
 
+// select_given_romix: routine, for a call whose caller chose its routine
+// itself (scrypt_try_derive_using); like select_romix, it gives way to the
+// seam's override and is what romix_last_selected reports.
+RomixRoutine select_given_romix(RomixRoutine routine);
+
 #endif  // VARDHASH_SCRYPT_SELECT_ROMIX_H

@@ -17,6 +17,8 @@ ctest --preset asan -LE large -j2
 
 export TSAN_OPTIONS=halt_on_error=1
 cmake --preset tsan
-cmake --build --preset tsan -j2 --target scrypt_thread_tests library_threads_tests
+cmake --build --preset tsan -j2 --target scrypt_thread_tests library_threads_tests \
+  library_first_use_tests
 build/tsan/tests/scrypt/scrypt_thread_tests --gtest_brief=1
 build/tsan/tests/lib/library_threads_tests --gtest_brief=1
+build/tsan/tests/lib/library_first_use_tests --gtest_brief=1

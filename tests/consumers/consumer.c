@@ -94,7 +94,7 @@ static void check_other_forms(const struct known_answer *known) {
   uint32_t runs = 0;
   vardhash_derivation *derivation = NULL;
   int status = vardhash_derive_timed(known->password, known->password_len, salt_of(known),
-                                     3600000, stop_after, (void *)&known->runs, key, &runs, NULL);
+                                     30000, stop_after, (void *)&known->runs, key, &runs, NULL);
   expect_key("a duration run stopped by its callback", known, status, key);
   if (runs != known->runs) ++failures;
 

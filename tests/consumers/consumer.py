@@ -56,11 +56,11 @@ def derive(lib, password, salt, runs):
 
 
 def derive_stopped(lib, password, salt, runs):
-    """A duration derivation of an hour, stopped by its callback."""
+    """A duration derivation of 30 seconds, stopped by its callback first."""
     key = ctypes.create_string_buffer(KEY_BYTES)
     made = ctypes.c_uint32()
     stop = PROGRESS(lambda _context, done, _elapsed_ms: int(done >= runs))
-    status = lib.vardhash_derive_timed(password, len(password), salt, 3_600_000, stop, None,
+    status = lib.vardhash_derive_timed(password, len(password), salt, 30_000, stop, None,
                                        key, ctypes.byref(made), None)
     return status, key.raw, made.value
 

@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "heap_scan.h"
-#include "lib/leftover_scrub.h"
+#include "core/leftover_scrub.h"
 #include "scrypt/region.h"
+#include "scrypt/romix_portable.h"
+#include "scrypt/romix_selection_seam.h"
+#include "scrypt/scrypt.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VARDHASH_TEST_STACK_IS_REAL 0
@@ -144,6 +147,21 @@ void ExpectCleanHeap(const HeapScanRecord& heap, const std::string& call) {
   EXPECT_EQ(heap.given_back, heap.granted) << call << ": a block was kept";
 }
 
+// Makes the kRuns runs of derivation one step at a time, and after each
+// step scans the stack below (into stack, made beforehand) and checks that
+// no thread keeps a table.
+void StepAndScanEachRun(vardhash_derivation* derivation, const std::vector<Needle>& needles,
+                        const std::string& call, Bytes* stack) {
+  for (uint32_t run = 1; run <= kRuns; ++run) {
+    PaintStack();
+    const int more = vardhash_next_run(derivation);
+    ReadStackBelow(stack);
+    EXPECT_EQ(more, run < kRuns ? 1 : 0);
+    ExpectCleanStack(*stack, needles, call + " " + std::to_string(run));
+    EXPECT_EQ(region_kept_bytes(), 0u);
+  }
+}
+
 class LibraryMemory : public testing::Test {
  protected:
   // The self-test runs before any scan: its regions are public vectors.
@@ -151,18 +169,24 @@ class LibraryMemory : public testing::Test {
   const std::vector<Needle> needles = SecretsOf(kPassword, kSalt, kRuns);
 };
 
-// The first use runs the self-test; a self-test that could not get its
-// memory is no result, and the next use runs it again. (Its own process,
-// as every test here under CTest: the self-test has not run yet.)
-TEST(LibraryFirstUse, ASelfTestWithoutMemoryIsTriedAgain) {
+// The first use chooses the ROMix routine by measuring it, then runs the
+// self-test; either one without its memory is no result, and the next use
+// runs both again. Requests 1 and 2 are the measurement's, 3 and 5 the
+// tables of the self-test's two vectors. (Each case in its own process, as every test
+// here under CTest: the first use has not been made yet.)
+class LibraryFirstUse : public testing::TestWithParam<size_t> {};
+
+TEST_P(LibraryFirstUse, AFirstUseWithoutMemoryIsTriedAgain) {
   const std::vector<Needle> none;
-  StartHeapScan(&none, 1);
+  StartHeapScan(&none, GetParam());
   const int first = vardhash_self_test();
   const HeapScanRecord refused = StopHeapScan();
-  if (refused.refused == 0) GTEST_SKIP() << "the self-test ran before this test";
+  if (refused.refused == 0) GTEST_SKIP() << "the first use was made before this test";
   EXPECT_EQ(first, VARDHASH_ERROR_OUT_OF_MEMORY);
   EXPECT_EQ(vardhash_self_test(), VARDHASH_OK);
 }
+
+INSTANTIATE_TEST_SUITE_P(RefusedRequest, LibraryFirstUse, testing::Values(1, 2, 3, 5));
 
 TEST_F(LibraryMemory, TheOneCallLeavesNothing) {
   std::array<uint8_t, VARDHASH_KEY_BYTES> key{};
@@ -186,7 +210,7 @@ TEST_F(LibraryMemory, TheTimedCallLeavesNothing) {
   PaintStack();
   StartHeapScan(&needles);
   const int status = vardhash_derive_timed(
-      kPassword.data(), kPassword.size(), kSalt.data(), 3'600'000,
+      kPassword.data(), kPassword.size(), kSalt.data(), 30'000,
       [](void*, uint32_t runs, uint64_t) -> int { return runs >= kRuns ? 1 : 0; }, nullptr,
       key.data(), nullptr, nullptr);
   ReadStackBelow(&stack);
@@ -205,19 +229,77 @@ TEST_F(LibraryMemory, TheStepsLeaveNothingOnTheStackAndTheEndNothingAtAll) {
   vardhash_derivation* derivation = nullptr;
   ASSERT_EQ(vardhash_begin(&derivation, kPassword.data(), kPassword.size(), kSalt.data(), kRuns),
             VARDHASH_OK);
-  for (uint32_t run = 1; run <= kRuns; ++run) {
-    PaintStack();
-    const int more = vardhash_next_run(derivation);
-    ReadStackBelow(&stack);
-    EXPECT_EQ(more, run < kRuns ? 1 : 0);
-    ExpectCleanStack(stack, needles, "vardhash_next_run " + std::to_string(run));
-    EXPECT_EQ(region_kept_bytes(), 0u);
-  }
+  StepAndScanEachRun(derivation, needles, "vardhash_next_run", &stack);
   std::array<uint8_t, VARDHASH_KEY_BYTES> key{};
   ASSERT_EQ(vardhash_end(derivation, key.data(), nullptr, nullptr), VARDHASH_OK);
   const HeapScanRecord heap = StopHeapScan();
   EXPECT_EQ(Bytes(key.begin(), key.end()), needles.back().bytes);
   ExpectCleanHeap(heap, "vardhash_end");
+}
+
+// A stand-in engine that leaves a secret on the stack, as a compiler's
+// spill might: ROMix as it should be, but it first copies the block it is
+// given (the table's first block, which PBKDF2 spreads the password over)
+// into the deepest bytes of a frame of its own, and leaves it there. The
+// frame is large, so that the calls after it (the second PBKDF2 pass) do
+// not happen to overwrite it: only the library's scrub does.
+constexpr size_t kLeakyFrameBytes = 4096;
+
+[[gnu::noinline]] void LeakyRomix(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) {
+  uint8_t frame[kLeakyFrameBytes];
+  std::memcpy(frame, B, 64);
+  __asm__ volatile("" : : "r"(frame) : "memory");
+  romix_portable(B, Y, V, N, r);
+}
+
+// The stand-in leaks: a run through the engine alone, with no scrub after
+// it, leaves the table's first block on the stack. (Without this, a clean
+// stack below could mean only that nothing was left to find.)
+TEST_F(LibraryMemory, TheLeakyStandInLeavesItsSecretWithoutAScrub) {
+  if (!VARDHASH_TEST_STACK_IS_REAL) GTEST_SKIP() << "the sanitizer's stack is not the real one";
+  const ScopedRomixOverride leaky(LeakyRomix);
+  Bytes stack(kStackScanBytes);
+  uint8_t out[VARDHASH_KEY_BYTES];
+  PaintStack();
+  const ScryptStatus status =
+      scrypt_try_derive(reinterpret_cast<const uint8_t*>(kPassword.data()),
+                        static_cast<uint32_t>(kPassword.size()), kSalt.data(),
+                        static_cast<uint32_t>(kSalt.size()), 512, 256, 1, out, sizeof out);
+  ReadStackBelow(&stack);
+  ASSERT_EQ(status, ScryptStatus::Ok);
+  scrypt_release_kept_region();
+  const std::vector<Needle> first_block = {{"the table's first block",
+                                            FirstTableBlock(kPassword, kSalt)}};
+  EXPECT_EQ(Findings(stack, first_block), std::vector<std::string>{"the table's first block"});
+}
+
+// Whatever the engine leaves on the stack, every form of the library
+// scrubs before it returns.
+TEST_F(LibraryMemory, WhatAnEngineLeavesOnTheStackIsScrubbed) {
+  const ScopedRomixOverride leaky(LeakyRomix);
+  Bytes stack(kStackScanBytes);
+  std::array<uint8_t, VARDHASH_KEY_BYTES> key{};
+  PaintStack();
+  ASSERT_EQ(vardhash_derive(kPassword.data(), kPassword.size(), kSalt.data(), kRuns, key.data()),
+            VARDHASH_OK);
+  ReadStackBelow(&stack);
+  ExpectCleanStack(stack, needles, "vardhash_derive over a leaky engine");
+
+  PaintStack();
+  ASSERT_EQ(vardhash_derive_timed(
+                kPassword.data(), kPassword.size(), kSalt.data(), 30'000,
+                [](void*, uint32_t runs, uint64_t) -> int { return runs >= kRuns ? 1 : 0; },
+                nullptr, key.data(), nullptr, nullptr),
+            VARDHASH_OK);
+  ReadStackBelow(&stack);
+  ExpectCleanStack(stack, needles, "vardhash_derive_timed over a leaky engine");
+
+  vardhash_derivation* derivation = nullptr;
+  ASSERT_EQ(vardhash_begin(&derivation, kPassword.data(), kPassword.size(), kSalt.data(), kRuns),
+            VARDHASH_OK);
+  StepAndScanEachRun(derivation, needles, "vardhash_next_run over a leaky engine", &stack);
+  ASSERT_EQ(vardhash_end(derivation, key.data(), nullptr, nullptr), VARDHASH_OK);
+  EXPECT_EQ(Bytes(key.begin(), key.end()), needles.back().bytes);
 }
 
 // An abandoned derivation: ended after one of its runs.

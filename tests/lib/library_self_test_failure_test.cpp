@@ -19,6 +19,21 @@ void OneBitOffRomix(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) 
   B[0] ^= 0x01;
 }
 
+// ROMix as it should be at vector 1's cost (N = 16) and at the
+// derivation's, but a bit off at vector 2's (N = 1024): only a self-test
+// that checks vector 2 finds it.
+void WrongAtVectorTwoRomix(uint8_t* B, uint8_t* Y, uint8_t* V, uint32_t N, uint32_t r) {
+  romix_portable(B, Y, V, N, r);
+  if (N == 1024) B[0] ^= 0x01;
+}
+
+// Each case runs in a process of its own under CTest; the engine is wrong
+// from the first use on.
+TEST(LibrarySelfTestFailure, AFaultOnlyVectorTwoShowsIsFound) {
+  const ScopedRomixOverride wrong(WrongAtVectorTwoRomix);
+  EXPECT_EQ(vardhash_self_test(), VARDHASH_ERROR_SELF_TEST);
+}
+
 TEST(LibrarySelfTestFailure, NothingIsDerivedAndEveryFormSaysWhy) {
   const ScopedRomixOverride wrong(OneBitOffRomix);
   std::array<uint8_t, VARDHASH_KEY_BYTES> key;

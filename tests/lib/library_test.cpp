@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "known_answers_file.h"
@@ -35,6 +38,11 @@ Key Oracle(const Input& input, uint32_t runs) {
   return OpenSslChainedKey(reinterpret_cast<const uint8_t*>(input.password.data()),
                            input.password.size(), input.salt_bytes(), input.salt.size(), runs);
 }
+
+// The duration of a timed derivation that its callback stops: long enough
+// for the runs before the stop, short enough that a stop ignored ends the
+// test in seconds (with too many runs) rather than hanging it.
+constexpr uint64_t kStoppedDurationMs = 30'000;
 
 const std::vector<uint8_t> kSalt = [] {
   std::vector<uint8_t> salt(VARDHASH_SALT_BYTES);
@@ -106,7 +114,7 @@ TEST(LibraryForms, AllThreeGiveOpenSslsKey) {
     Key timed{};
     runs = 0;
     ASSERT_EQ(vardhash_derive_timed(
-                  input.password.data(), input.password.size(), input.salt_bytes(), 3'600'000,
+                  input.password.data(), input.password.size(), input.salt_bytes(), kStoppedDurationMs,
                   [](void* context, uint32_t runs_done, uint64_t) -> int {
                     auto* at = static_cast<StopAt*>(context);
                     at->seen.push_back(runs_done);
@@ -215,22 +223,82 @@ TEST(LibraryStatuses, EachMistakeHasItsOwnStatusAndLeavesTheKeyZero) {
   EXPECT_EQ(Hex(key), Hex(Oracle({"", {}}, 1)));
 }
 
-TEST(LibraryStatuses, EveryStatusHasItsOwnName) {
-  const int statuses[] = {VARDHASH_OK,
-                          VARDHASH_ERROR_NULL_POINTER,
-                          VARDHASH_ERROR_ZERO_ITERATIONS,
-                          VARDHASH_ERROR_ZERO_DURATION,
-                          VARDHASH_ERROR_PASSWORD_TOO_LONG,
-                          VARDHASH_ERROR_OUT_OF_MEMORY,
-                          VARDHASH_ERROR_SELF_TEST};
-  std::set<std::string> names;
-  for (const int status : statuses) {
-    const std::string name = vardhash_strerror(status);
-    EXPECT_NE(name, "unknown status") << status;
-    names.insert(name);
-  }
-  EXPECT_EQ(names.size(), std::size(statuses));
+// Each status's own message, word for word: the header documents them,
+// and a caller may show them.
+TEST(LibraryStatuses, EveryStatusHasItsOwnMessage) {
+  const std::pair<int, std::string> messages[] = {
+      {VARDHASH_OK, "success"},
+      {VARDHASH_ERROR_NULL_POINTER, "a pointer that may not be null is null"},
+      {VARDHASH_ERROR_ZERO_ITERATIONS, "the iteration count is 0: it must be at least 1"},
+      {VARDHASH_ERROR_ZERO_DURATION, "the duration is 0: it must be at least 1 millisecond"},
+      {VARDHASH_ERROR_PASSWORD_TOO_LONG, "the password is longer than 4,294,967,295 bytes"},
+      {VARDHASH_ERROR_OUT_OF_MEMORY, "out of memory"},
+      {VARDHASH_ERROR_SELF_TEST, "the self-test of the scrypt engine failed: nothing is derived"},
+  };
+  for (const auto& [status, message] : messages) EXPECT_EQ(vardhash_strerror(status), message);
   for (const int other : {1, -7, 42, -1000}) EXPECT_STREQ(vardhash_strerror(other), "unknown status");
+}
+
+// No run starts once the duration has passed, however long the progress
+// callback takes: one that outlasts the duration after run k ends the
+// derivation at k runs, its key that of k runs.
+constexpr uint64_t kSlowDurationMs = 1000;
+
+// Sleeps until the duration has surely passed, elapsed_ms after the start.
+void SleepPastTheDuration(uint64_t elapsed_ms) {
+  const uint64_t left = kSlowDurationMs - std::min(kSlowDurationMs, elapsed_ms);
+  std::this_thread::sleep_for(std::chrono::milliseconds(left + 50));
+}
+
+TEST(LibraryTimed, NoRunStartsAfterASlowCallback) {
+  for (const uint32_t slow_after : {1u, 2u}) {
+    SCOPED_TRACE(slow_after);
+    struct Calls {
+      uint32_t slow_after;
+      uint32_t made;
+    } calls{slow_after, 0};
+    Key key{};
+    uint32_t runs = 0;
+    ASSERT_EQ(vardhash_derive_timed(
+                  "pw", 2, nullptr, kSlowDurationMs,
+                  [](void* context, uint32_t runs_done, uint64_t elapsed_ms) -> int {
+                    auto* seen = static_cast<Calls*>(context);
+                    ++seen->made;
+                    if (runs_done == seen->slow_after) SleepPastTheDuration(elapsed_ms);
+                    return 0;
+                  },
+                  &calls, key.data(), &runs, nullptr),
+              VARDHASH_OK);
+    EXPECT_EQ(runs, slow_after);
+    EXPECT_EQ(calls.made, slow_after);
+    EXPECT_EQ(Hex(key), Hex(Oracle({"pw", {}}, runs)));
+  }
+}
+
+// The same for a caller that takes its time between two steps: the next
+// step makes no run once the duration has passed, and says so (0). The
+// first run is made however late the first step comes (0: before it).
+TEST(LibraryTimed, NoStepRunsAfterASlowCaller) {
+  for (const uint32_t slow_after : {0u, 1u, 2u}) {
+    SCOPED_TRACE(slow_after);
+    vardhash_derivation* derivation = nullptr;
+    ASSERT_EQ(vardhash_begin_timed(&derivation, "pw", 2, nullptr, kSlowDurationMs), VARDHASH_OK);
+    if (slow_after == 0) SleepPastTheDuration(0);
+    std::vector<int> steps;
+    for (;;) {
+      steps.push_back(vardhash_next_run(derivation));
+      if (steps.back() != 1) break;
+      if (vardhash_runs(derivation) == slow_after)
+        SleepPastTheDuration(vardhash_elapsed_ms(derivation));
+    }
+    const uint32_t expected = std::max(slow_after, 1u);
+    Key key{};
+    uint32_t runs = 0;
+    ASSERT_EQ(vardhash_end(derivation, key.data(), &runs, nullptr), VARDHASH_OK);
+    EXPECT_EQ(runs, expected);
+    EXPECT_EQ(steps.back(), 0);
+    EXPECT_EQ(Hex(key), Hex(Oracle({"pw", {}}, runs)));
+  }
 }
 
 // The stepwise form: a finished derivation makes no further run, one ended

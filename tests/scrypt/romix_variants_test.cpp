@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/self_test_vectors.h"
+#include "core/self_test_vectors.h"
 #include "scrypt/romix_selection_seam.h"
 #include "scrypt/scrypt.h"
 
@@ -20,8 +20,8 @@ TEST(RomixVariants, Rfc7914Section12WithEachRoutine) {
       SCOPED_TRACE("vector " + std::to_string(i + 1));
       const ScryptVector& v = kScryptVectors[i];
       std::vector<uint8_t> out(v.output.size());
-      scrypt_derive(ScryptVectorBytes(v.password), static_cast<uint32_t>(v.password.size()),
-                    ScryptVectorBytes(v.salt), static_cast<uint32_t>(v.salt.size()), v.N,
+      scrypt_derive(scrypt_vector_bytes(v.password), static_cast<uint32_t>(v.password.size()),
+                    scrypt_vector_bytes(v.salt), static_cast<uint32_t>(v.salt.size()), v.N,
                     v.r, v.p, out.data(), static_cast<uint32_t>(out.size()));
       EXPECT_EQ(out, std::vector<uint8_t>(v.output.begin(), v.output.end()));
       EXPECT_EQ(romix_last_selected(), routine);

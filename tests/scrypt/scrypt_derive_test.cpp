@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/self_test_vectors.h"
+#include "core/self_test_vectors.h"
 #include "scrypt/cpu_features.h"
 #include "scrypt/pbkdf2_hmac_sha256.h"
 #include "tests/scrypt/bytes.h"
@@ -16,8 +16,8 @@ namespace {
 
 std::vector<uint8_t> Derive(const ScryptVector& v) {
   std::vector<uint8_t> out(v.output.size());
-  scrypt_derive(ScryptVectorBytes(v.password), Len(v.password),
-                ScryptVectorBytes(v.salt), Len(v.salt), v.N, v.r, v.p,
+  scrypt_derive(scrypt_vector_bytes(v.password), Len(v.password),
+                scrypt_vector_bytes(v.salt), Len(v.salt), v.N, v.r, v.p,
                 out.data(), static_cast<uint32_t>(out.size()));
   return out;
 }

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/self_test_vectors.h"
+#include "core/self_test_vectors.h"
 #include "scrypt/scrypt.h"
 #include "tests/scrypt/bytes.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 bool DerivesAsPublished(const ScryptVector& v) {
   std::vector<uint8_t> out(v.output.size());
-  scrypt_derive(ScryptVectorBytes(v.password), Len(v.password), ScryptVectorBytes(v.salt),
+  scrypt_derive(scrypt_vector_bytes(v.password), Len(v.password), scrypt_vector_bytes(v.salt),
                 Len(v.salt), v.N, v.r, v.p, out.data(), static_cast<uint32_t>(out.size()));
   return std::equal(out.begin(), out.end(), v.output.begin());
 }

@@ -1,10 +1,10 @@
 // Known answers of the scrypt engine: the scrypt test vectors of RFC 7914
 // section 12 ("The scrypt Password-Based Key Derivation Function", 2016),
 // parameters and full 64-byte outputs exactly as published. The self-test
-// (lib/known_answer_check.h) checks vectors 1 and 2 through
+// (core/known_answer_check.h) checks vectors 1 and 2 through
 // SelfTestExpected; the unit tests check all four.
-#ifndef VARDHASH_LIB_SELF_TEST_VECTORS_H
-#define VARDHASH_LIB_SELF_TEST_VECTORS_H
+#ifndef VARDHASH_CORE_SELF_TEST_VECTORS_H
+#define VARDHASH_CORE_SELF_TEST_VECTORS_H
 
 #include <array>
 #include <cstddef>
@@ -21,7 +21,7 @@ struct ScryptVector {
 };
 
 // The bytes of a vector's password or salt, as the engine takes them.
-inline const uint8_t* ScryptVectorBytes(std::string_view text) {
+inline const uint8_t* scrypt_vector_bytes(std::string_view text) {
   return reinterpret_cast<const uint8_t*>(text.data());
 }
 
@@ -70,4 +70,4 @@ inline constexpr std::array<uint8_t, 128> SelfTestExpected = [] {
   return expected;
 }();
 
-#endif  // VARDHASH_LIB_SELF_TEST_VECTORS_H
+#endif  // VARDHASH_CORE_SELF_TEST_VECTORS_H

@@ -1,12 +1,11 @@
 // The self-test: the engine checked against RFC 7914's test vectors 1 and 2
 // (full 64-byte outputs) before it derives anything. The program runs it
 // at every start and stops on a failure; the library runs it once a
-// process, on first use (lib/first_use.h), and derives nothing after a
-// failure.
-#ifndef VARDHASH_LIB_KNOWN_ANSWER_CHECK_H
-#define VARDHASH_LIB_KNOWN_ANSWER_CHECK_H
+// process, on first use, and derives nothing after a failure.
+#ifndef VARDHASH_CORE_KNOWN_ANSWER_CHECK_H
+#define VARDHASH_CORE_KNOWN_ANSWER_CHECK_H
 
-#include "lib/chain.h"
+#include "core/chain.h"
 #include "scrypt/scrypt.h"
 
 // What the check found: the engine failed to run (out of memory), or it
@@ -22,4 +21,4 @@ struct KnownAnswerOutcome {
 // released: the check leaves nothing behind on the calling thread.
 KnownAnswerOutcome known_answer_check(ScryptFunction derive);
 
-#endif  // VARDHASH_LIB_KNOWN_ANSWER_CHECK_H
+#endif  // VARDHASH_CORE_KNOWN_ANSWER_CHECK_H

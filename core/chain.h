@@ -9,8 +9,8 @@
 // counter has passed the deadline: at least one, and the run in progress
 // when the deadline passes is completed and counted. The library, the
 // program's report and the page all take their runs through this chain.
-#ifndef VARDHASH_LIB_CHAIN_H
-#define VARDHASH_LIB_CHAIN_H
+#ifndef VARDHASH_CORE_CHAIN_H
+#define VARDHASH_CORE_CHAIN_H
 
 #include <cstdint>
 
@@ -60,10 +60,18 @@ void chain_begin(Chain* chain, const uint8_t* password, uint32_t password_len,
                  const uint8_t* salt, ChainLimit limit, uint64_t frequency);
 
 // chain_next_run: makes one run through derive and folds its output into
-// the key. Returns Ok and sets *another to whether another run follows (in
-// duration mode this reads the counter), or the engine's failure, which
-// leaves the chain as it was before the run.
+// the key. Returns Ok and sets *another to chain_may_run after the run,
+// or the engine's failure, which leaves the chain as it was before the
+// run.
 ScryptStatus chain_next_run(Chain* chain, ScryptFunction derive, bool* another);
+
+// chain_may_run: whether a run may start now: in count mode while runs
+// remain, in duration mode the first run always and another only while
+// the counter has not passed the deadline (this reads it). A caller that
+// did anything between two runs (a progress callback, a caller's own
+// work) asks again before it starts one, so that no run starts once the
+// duration has passed.
+bool chain_may_run(const Chain* chain);
 
 // chain_elapsed_ticks: counter ticks since the first run began (0 when
 // the counter reads below the start).
@@ -87,4 +95,4 @@ uint64_t chain_deadline_after(uint64_t start, uint64_t frequency, uint64_t durat
 // second, rounded down.
 uint64_t chain_ticks_to_ms(uint64_t ticks, uint64_t frequency);
 
-#endif  // VARDHASH_LIB_CHAIN_H
+#endif  // VARDHASH_CORE_CHAIN_H

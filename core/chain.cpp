@@ -1,4 +1,4 @@
-#include "lib/chain.h"
+#include "core/chain.h"
 
 #include <cstring>
 #include <limits>
@@ -13,21 +13,21 @@ constexpr uint32_t MaxRuns = std::numeric_limits<uint32_t>::max();
 constexpr uint64_t MsPerSecond = 1000;
 
 // a + b, or the largest value where the sum would wrap.
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return b > MaxTicks - a ? MaxTicks : a + b; }
+uint64_t saturating_add(uint64_t a, uint64_t b) { return b > MaxTicks - a ? MaxTicks : a + b; }
 
 // a · b, or the largest value where the product would wrap.
-uint64_t SaturatingMultiply(uint64_t a, uint64_t b) {
+uint64_t saturating_multiply(uint64_t a, uint64_t b) {
   return a != 0 && b > MaxTicks / a ? MaxTicks : a * b;
 }
 
-// Whether another run follows the runs done so far.
-bool RunAgain(const Chain& chain) {
-  if (chain.run_limit != 0) return chain.runs < chain.run_limit;
-  // The count stops at its largest value rather than wrapping to 0.
-  return chain.runs < MaxRuns && platform::CounterNow() <= chain.deadline;
-}
-
 }  // namespace
+
+bool chain_may_run(const Chain* chain) {
+  if (chain->run_limit != 0) return chain->runs < chain->run_limit;
+  if (chain->runs == 0) return true;
+  // The count stops at its largest value rather than wrapping to 0.
+  return chain->runs < MaxRuns && platform::CounterNow() <= chain->deadline;
+}
 
 uint64_t chain_deadline_after(uint64_t start, uint64_t frequency, uint64_t duration_ms) {
   // frequency · duration_ms / 1000, exactly and without an intermediate
@@ -35,10 +35,10 @@ uint64_t chain_deadline_after(uint64_t start, uint64_t frequency, uint64_t durat
   // (below 1000) over the whole and the partial seconds.
   const uint64_t per_ms = frequency / MsPerSecond;
   const uint64_t rest = frequency % MsPerSecond;
-  uint64_t span = SaturatingMultiply(per_ms, duration_ms);
-  span = SaturatingAdd(span, rest * (duration_ms / MsPerSecond));
-  span = SaturatingAdd(span, rest * (duration_ms % MsPerSecond) / MsPerSecond);
-  return SaturatingAdd(start, span);
+  uint64_t span = saturating_multiply(per_ms, duration_ms);
+  span = saturating_add(span, rest * (duration_ms / MsPerSecond));
+  span = saturating_add(span, rest * (duration_ms % MsPerSecond) / MsPerSecond);
+  return saturating_add(start, span);
 }
 
 uint64_t chain_ticks_to_ms(uint64_t ticks, uint64_t frequency) {
@@ -49,7 +49,7 @@ uint64_t chain_ticks_to_ms(uint64_t ticks, uint64_t frequency) {
   const uint64_t rest_ms = rest <= MaxTicks / MsPerSecond
                                ? rest * MsPerSecond / frequency
                                : rest / (frequency / MsPerSecond);
-  return SaturatingAdd(SaturatingMultiply(seconds, MsPerSecond), rest_ms);
+  return saturating_add(saturating_multiply(seconds, MsPerSecond), rest_ms);
 }
 
 void chain_begin(Chain* chain, const uint8_t* password, uint32_t password_len,
@@ -89,7 +89,7 @@ ScryptStatus chain_next_run(Chain* chain, ScryptFunction derive, bool* another) 
   for (uint32_t i = 0; i < DerivedKeyLength; ++i) chain->accumulator[i] ^= chain->working[i];
   chain->salt_len = DerivedKeyLength;
   ++chain->runs;
-  *another = RunAgain(*chain);
+  *another = chain_may_run(chain);
   return ScryptStatus::Ok;
 }
 

@@ -4,8 +4,8 @@
 // stay on the stack below the caller's frame until something else
 // overwrites them, and the vector registers keep the last values they
 // held. So every call that derived anything clears both before it returns.
-#ifndef VARDHASH_LIB_LEFTOVER_SCRUB_H
-#define VARDHASH_LIB_LEFTOVER_SCRUB_H
+#ifndef VARDHASH_CORE_LEFTOVER_SCRUB_H
+#define VARDHASH_CORE_LEFTOVER_SCRUB_H
 
 #include <cstddef>
 
@@ -23,4 +23,4 @@ inline constexpr size_t StackScrubBytes = 16 * 1024;
 // frames.
 void scrub_leftovers();
 
-#endif  // VARDHASH_LIB_LEFTOVER_SCRUB_H
+#endif  // VARDHASH_CORE_LEFTOVER_SCRUB_H

@@ -1,8 +1,8 @@
-#include "lib/known_answer_check.h"
+#include "core/known_answer_check.h"
 
 #include <cstring>
 
-#include "lib/self_test_vectors.h"
+#include "core/self_test_vectors.h"
 
 namespace {
 
@@ -10,11 +10,12 @@ constexpr uint32_t OutputLength = 64;
 
 // One known answer into output: the engine's status, and in *matched
 // whether output then holds expected.
-ScryptStatus Check(ScryptFunction derive, const ScryptVector& vector, const uint8_t* expected,
-                   uint8_t (&output)[OutputLength], bool* matched) {
+ScryptStatus check_vector(ScryptFunction derive, const ScryptVector& vector,
+                          const uint8_t* expected, uint8_t (&output)[OutputLength],
+                          bool* matched) {
   const ScryptStatus status =
-      derive(ScryptVectorBytes(vector.password), static_cast<uint32_t>(vector.password.size()),
-             ScryptVectorBytes(vector.salt), static_cast<uint32_t>(vector.salt.size()), vector.N,
+      derive(scrypt_vector_bytes(vector.password), static_cast<uint32_t>(vector.password.size()),
+             scrypt_vector_bytes(vector.salt), static_cast<uint32_t>(vector.salt.size()), vector.N,
              vector.r, vector.p, output, OutputLength);
   *matched = status == ScryptStatus::Ok && std::memcmp(output, expected, OutputLength) == 0;
   return status;
@@ -27,10 +28,11 @@ KnownAnswerOutcome known_answer_check(ScryptFunction derive) {
   uint8_t output[OutputLength];
   static_assert(SelfTestExpected.size() == 2 * OutputLength);
   KnownAnswerOutcome outcome{ScryptStatus::Ok, false};
-  outcome.engine = Check(derive, kSelfTestRun1, SelfTestExpected.data(), output, &outcome.matched);
+  outcome.engine =
+      check_vector(derive, kSelfTestRun1, SelfTestExpected.data(), output, &outcome.matched);
   if (outcome.matched) {
-    outcome.engine = Check(derive, kSelfTestRun2, SelfTestExpected.data() + OutputLength, output,
-                           &outcome.matched);
+    outcome.engine = check_vector(derive, kSelfTestRun2, SelfTestExpected.data() + OutputLength,
+                                  output, &outcome.matched);
   }
   scrypt_release_kept_region();
   return outcome;

@@ -1,4 +1,4 @@
-#include "lib/leftover_scrub.h"
+#include "core/leftover_scrub.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The chain of runs over stand-in engines and the recording counter: the
 // runs it makes, the salts it passes, its key, its bounds, a failed run,
 // the table it carries from run to run, and what its wipe leaves.
-#include "lib/chain.h"
+#include "core/chain.h"
 
 #include <gtest/gtest.h>
 

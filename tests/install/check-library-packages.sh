@@ -77,13 +77,25 @@ library=$runtime/$libdir/libvardhash.so.$version
 check_library_files "Advanced Micro Devices X86-64" "$library" "$dev/$libdir/libvardhash.a"
 check_soname "$library" libvardhash.so.1
 
-# The symbols file: every function of the header, each exported, nothing
-# else exported, each with a version no later than this one.
+# The symbols file: every function of the header, each exported with the
+# symbol version VARDHASH_1 (and the version's own node), nothing else
+# exported, each with a version no later than this one.
 symbols=$runtime/DEBIAN/symbols
 [ "$(head -n 1 "$symbols")" = "libvardhash.so.1 libvardhash1 #MINVER#" ] ||
   fail "the symbols file does not start with 'libvardhash.so.1 libvardhash1 #MINVER#': $(head -n 1 "$symbols")"
-listed=$(sed -n 's/^ \([^@ ]*\)@Base [^ ]*$/\1/p' "$symbols" | LC_ALL=C sort)
-exported=$(nm -D --defined-only "$library" | awk '{ print $3 }' | LC_ALL=C sort)
+grep -x ' VARDHASH_1@VARDHASH_1 [^ ]*' "$symbols" >/dev/null ||
+  fail "the symbols file lacks the version node VARDHASH_1@VARDHASH_1"
+unversioned=$(grep '^ ' "$symbols" | grep -v '^ [^@ ]*@VARDHASH_1 [^ ]*$' || true)
+[ -z "$unversioned" ] || fail "the symbols file lists symbols without the version VARDHASH_1: $unversioned"
+listed=$(sed -n 's/^ \(vardhash_[^@ ]*\)@VARDHASH_1 [^ ]*$/\1/p' "$symbols" | LC_ALL=C sort)
+# nm names each function NAME@@VARDHASH_1, and the version node itself as
+# an absolute symbol.
+exported=$(nm -D --defined-only "$library" | awk '$2 != "A" { print $3 }' | LC_ALL=C sort)
+[ "$(nm -D --defined-only "$library" | awk '$2 == "A" { print $3 }')" = VARDHASH_1 ] ||
+  fail "the library defines the version nodes: $(nm -D --defined-only "$library" | awk '$2 == "A" { print $3 }' | tr '\n' ' ')"
+unversioned=$(printf '%s\n' $exported | grep -v '@@VARDHASH_1$' || true)
+[ -z "$unversioned" ] || fail "the library exports without the version VARDHASH_1: $(echo $unversioned)"
+exported=$(printf '%s\n' $exported | sed 's/@@VARDHASH_1$//')
 [ "$listed" = "$functions" ] ||
   fail "the symbols file lists: $(echo $listed); vardhash.h declares: $(echo $functions)"
 [ "$exported" = "$functions" ] ||

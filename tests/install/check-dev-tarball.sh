@@ -48,6 +48,7 @@ expect_listing "$(basename "$tarball")" "$prefix" "$(
     echo "lib/libvardhash.so.1 -> libvardhash.so.$version"
     echo "lib/libvardhash.so.$version"
     echo lib/pkgconfig/vardhash.pc
+    echo lib/pkgconfig/vardhash-static.pc
     printf 'share/man/man3/%s.3\n' $functions; } | LC_ALL=C sort)"
 cmp -s "$prefix/LICENSE" "$here/../../LICENSE" || fail "its LICENSE is not the project's"
 

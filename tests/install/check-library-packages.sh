@@ -69,7 +69,8 @@ expect_listing libvardhash-dev "$dev" "$(
       VardhashTargets-release.cmake VardhashTargets.cmake
     echo "$libdir/libvardhash.a"
     echo "$libdir/libvardhash.so -> libvardhash.so.1"
-    echo "$libdir/pkgconfig/vardhash.pc"; } | LC_ALL=C sort)"
+    echo "$libdir/pkgconfig/vardhash.pc"
+    echo "$libdir/pkgconfig/vardhash-static.pc"; } | LC_ALL=C sort)"
 deb_check_docs "$runtime" libvardhash1
 deb_check_docs "$dev" libvardhash-dev
 

@@ -50,6 +50,11 @@ function(vardhash_hardening_flags compile_var link_var)
   endforeach()
 
   if(WIN32)
+    # The stack protector's runtime (libssp) comes with the link's driver
+    # flag; the links are static, so it is linked in.
+    if(VARDHASH_HAS_fstack_protector_strong)
+      list(APPEND link -fstack-protector-strong)
+    endif()
     list(APPEND link -Wl,--dynamicbase -Wl,--nxcompat)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
       list(APPEND link -Wl,--high-entropy-va)

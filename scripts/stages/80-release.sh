@@ -36,6 +36,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/stage-helpers.sh
+source tests/install/hardening_checks.sh
 
 [ "$(id -u)" -eq 0 ] || { echo "the release stage runs as root (a second user, disorderfs, dpkg -i)"; exit 1; }
 commit=$(git rev-parse HEAD)
@@ -247,6 +248,17 @@ for file in x86:vardhash.exe x64:vardhash.exe x86-dev:vardhash.dll x64-dev:vardh
   fi
 done
 
+# The programs of the Windows zips: console programs for their processor,
+# loaded at a random address with DEP, needing no DLL beside them
+# (tests/windows/pe_checks.sh; the DLLs are checked with the -dev zips).
+source tests/windows/pe_checks.sh
+for zip_kind in "x86:PE32 executable (console) Intel 80386:i686" \
+  "x64:PE32+ executable (console) x86-64:x86_64"; do
+  IFS=: read -r arch kind triplet <<<"$zip_kind"
+  unzip -p "$dist/vardhash-$version-windows-$arch.zip" vardhash.exe >"$scratch/windows-$arch.exe"
+  check_executable "$scratch/windows-$arch.exe" "$kind" "$triplet-w64-mingw32-objdump"
+done
+
 # The build-info names the commit and its time, and nothing of the machine.
 buildinfo=$dist/vardhash-$version-buildinfo.txt
 grep -qx "Commit: *$commit" "$buildinfo" && grep -q "^SOURCE_DATE_EPOCH: *$epoch " "$buildinfo" || {
@@ -268,7 +280,8 @@ if grep -qwF "$(hostname)" "$buildinfo"; then
 fi
 
 # Each Linux archive: one top folder with the program, its manual page, the
-# license and the known answers; the program runs from there.
+# license and the known answers; the program, a hardened static PIE, runs
+# from there.
 # check_linux_archive ARCH [EMULATOR]
 check_linux_archive() {
   local arch=$1 emulator=("${@:2}")
@@ -281,6 +294,7 @@ check_linux_archive() {
     echo "$name.tar.gz holds: $listed"
     return 1
   fi
+  check_hardened_static_program "$folder/$name/vardhash"
   check_key_1i "$name.tar.gz" "${emulator[@]}" "$folder/$name/vardhash"
 }
 check_linux_archive x86_64

@@ -3,7 +3,8 @@
 # no warning in either; their control fields and dependencies
 # (libvardhash1's cover the package of every library it needs; the -dev
 # package needs libvardhash1 of its own version); what each holds, file by
-# file; the shared library stripped, for x86-64, with its SONAME; and
+# file; the shared library stripped, for x86-64, with its SONAME; both
+# libraries hardened (hardening_checks.sh); and
 # libvardhash1's symbols file listing exactly the functions vardhash.h
 # declares and the library exports, its shlibs file and its ldconfig
 # trigger. The programs that use the library are built and run against the
@@ -17,6 +18,7 @@ version=$3
 
 fail() { echo "check-library-packages: $*" >&2; exit 1; }
 source "$(dirname "$0")/file_checks.sh"
+source "$(dirname "$0")/hardening_checks.sh"
 
 lintian --fail-on error,warning --display-info "$runtime_deb" "$dev_deb" ||
   fail "lintian found faults in $(basename "$runtime_deb") or $(basename "$dev_deb")"
@@ -77,6 +79,8 @@ deb_check_docs "$dev" libvardhash-dev
 library=$runtime/$libdir/libvardhash.so.$version
 check_library_files "Advanced Micro Devices X86-64" "$library" "$dev/$libdir/libvardhash.a"
 check_soname "$library" libvardhash.so.1
+check_hardened_library "$library" || fail "the packaged libvardhash.so.1 is not hardened"
+check_hardened_archive "$dev/$libdir/libvardhash.a" || fail "the packaged libvardhash.a is not hardened"
 
 # The symbols file: every function of the header, each exported with the
 # symbol version VARDHASH_1 (and the version's own node), nothing else

@@ -35,7 +35,8 @@ mkdir -p build/package
 # make_debs OUT: the three packages, made in OUT as the release makes them,
 # every temporary file in OUT too.
 make_debs() {
-  local out=$1
+  local out
+  out=$(realpath "$1")
   TMPDIR=$out bash packaging/make-deb.sh build/dist-linux-x86_64/vardhash \
     build/dist-linux-x86_64/man/vardhash.1 "$version" "$out/vardhash_${version}_amd64.deb"
   TMPDIR=$out bash packaging/install-library.sh build/dist-linux-x86_64 debian "$out/library"

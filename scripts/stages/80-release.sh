@@ -13,9 +13,11 @@
 #                                                   tar.umask=0077
 #   umask, time zone   022, Pacific/Kiritimati      077, America/Adak
 #   locale             C.UTF-8                      tr_TR.UTF-8 (when it can be made)
-#   environment        HOME, PATH, TMPDIR only      compiler, tar and gzip options set,
-#                                                   and failing decoys of the tools
-#                                                   first on the PATH
+#   environment        HOME, PATH, TMPDIR only      compiler, tar and gzip options set
+#                                                   (GZIP=--rsyncable), npm's settings
+#                                                   (npm_config_*, a global and a
+#                                                   user npmrc), and failing decoys
+#                                                   of the tools first on the PATH
 #
 # Their SHA256SUMS must be the same; a file that differs is named with what
 # differs in it. The clone with git's CR LF settings must hold LF text.
@@ -126,6 +128,13 @@ mkdir "$locales"
 if [ -f /usr/share/i18n/locales/tr_TR ] && localedef -i tr_TR -f UTF-8 "$locales/tr_TR.UTF-8" 2>/dev/null; then
   locale_two=tr_TR.UTF-8
 fi
+# npm's settings, each of which would leave the release without its npm
+# package if npm read it while it packs: dry-run, in the environment, in a
+# global npmrc and in the user's. The global one is named through the
+# environment (npm_config_globalconfig) rather than written where npm looks
+# by default, $PREFIX/etc/npmrc, which every npm of the machine reads.
+echo "dry-run=true" >"$home_two/global-npmrc"
+echo "dry-run=true" >"$home_two/.npmrc"
 chown -R "$release_user:" "$home_two"
 
 # --- The clones ----------------------------------------------------------------------
@@ -364,7 +373,8 @@ status=0
 as_user env -i HOME="$home_two" PATH="$decoys:/usr/bin:/bin" TMPDIR="$tmpfs" TZ=America/Adak \
   LOCPATH="$locales" LC_ALL="$locale_two" \
   CFLAGS="-O0 -g" CXXFLAGS="-O0 -g -DNDEBUG=0" LDFLAGS="-Wl,--build-id=sha1" EMCC_CFLAGS="-O0" \
-  TAR_OPTIONS="--owner=4321 --group=4321" GZIP=-1 XZ_OPT=-0 SOURCE_DATE_EPOCH=1 \
+  TAR_OPTIONS="--owner=4321 --group=4321" GZIP=--rsyncable XZ_OPT=-0 SOURCE_DATE_EPOCH=1 \
+  npm_config_dry_run=true npm_config_globalconfig="$home_two/global-npmrc" \
   bash -c 'umask 077 && cd "$1" && bash scripts/release --sign "$2"' release-two "$two" \
   "$home_two/throwaway.sec" || status=$?
 [ "$status" -eq 0 ]

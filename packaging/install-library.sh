@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the library of a built Linux release build (its two components,
 # "library" and "development", by the project's own install rules) into a
-# staging folder, with every ELF file in it stripped by the build's own
-# strip, deterministically. The release's -dev archives and Debian library
+# staging folder, the libraries stripped by the installation itself,
+# deterministically. The release's -dev archives and Debian library
 # packages are made from such a folder.
 #
 #   bash packaging/install-library.sh BUILD_DIR archive DEST
@@ -51,16 +51,11 @@ for component in library development; do
     { cat "$log" >&2; fail "cmake --install of the $component component failed"; }
 done
 
-# The build's own strip (the cross build's for another processor), as
-# Debian strips what it ships: the shared library keeps only what linking
-# and loading need (the build ID too); the static library loses its debug
-# information, and its archive carries no time, owner or mode. Neither
-# keeps the compiler's .comment nor the .note section.
-strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
-[ -x "$strip" ] || fail "$build names no strip program (CMAKE_STRIP)"
+# The installation strips the libraries itself (lib/CMakeLists.txt); what
+# is shipped is checked to be stripped.
 shared=$(find "$dest" -type f -name 'libvardhash.so.*')
 static=$(find "$dest" -type f -name 'libvardhash.a')
 [ -n "$shared" ] && [ -n "$static" ] || fail "the installation under $dest lacks a library"
-"$strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$shared"
-"$strip" --remove-section=.comment --remove-section=.note --strip-debug \
-  --enable-deterministic-archives "$static"
+if [[ $(file -b "$shared") == *"not stripped"* ]]; then
+  fail "cmake --install left $shared unstripped"
+fi

@@ -13,9 +13,11 @@
 #                                                   tar.umask=0077
 #   umask, time zone   022, Pacific/Kiritimati      077, America/Adak
 #   locale             C.UTF-8                      tr_TR.UTF-8 (when it can be made)
-#   environment        HOME, PATH, TMPDIR only      compiler, tar and gzip options set,
-#                                                   and failing decoys of the tools
-#                                                   first on the PATH
+#   environment        HOME, PATH, TMPDIR only      compiler, tar and gzip options set
+#                                                   (GZIP=--rsyncable), npm's settings
+#                                                   (npm_config_*, a global and a
+#                                                   user npmrc), and failing decoys
+#                                                   of the tools first on the PATH
 #
 # Their SHA256SUMS must be the same; a file that differs is named with what
 # differs in it. The clone with git's CR LF settings must hold LF text.
@@ -36,6 +38,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/stage-helpers.sh
+source tests/install/hardening_checks.sh
 
 [ "$(id -u)" -eq 0 ] || { echo "the release stage runs as root (a second user, disorderfs, dpkg -i)"; exit 1; }
 commit=$(git rev-parse HEAD)
@@ -125,6 +128,13 @@ mkdir "$locales"
 if [ -f /usr/share/i18n/locales/tr_TR ] && localedef -i tr_TR -f UTF-8 "$locales/tr_TR.UTF-8" 2>/dev/null; then
   locale_two=tr_TR.UTF-8
 fi
+# npm's settings, each of which would leave the release without its npm
+# package if npm read it while it packs: dry-run, in the environment, in a
+# global npmrc and in the user's. The global one is named through the
+# environment (npm_config_globalconfig) rather than written where npm looks
+# by default, $PREFIX/etc/npmrc, which every npm of the machine reads.
+echo "dry-run=true" >"$home_two/global-npmrc"
+echo "dry-run=true" >"$home_two/.npmrc"
 chown -R "$release_user:" "$home_two"
 
 # --- The clones ----------------------------------------------------------------------
@@ -247,6 +257,17 @@ for file in x86:vardhash.exe x64:vardhash.exe x86-dev:vardhash.dll x64-dev:vardh
   fi
 done
 
+# The programs of the Windows zips: console programs for their processor,
+# loaded at a random address with DEP, needing no DLL beside them
+# (tests/windows/pe_checks.sh; the DLLs are checked with the -dev zips).
+source tests/windows/pe_checks.sh
+for zip_kind in "x86:PE32 executable (console) Intel 80386:i686" \
+  "x64:PE32+ executable (console) x86-64:x86_64"; do
+  IFS=: read -r arch kind triplet <<<"$zip_kind"
+  unzip -p "$dist/vardhash-$version-windows-$arch.zip" vardhash.exe >"$scratch/windows-$arch.exe"
+  check_executable "$scratch/windows-$arch.exe" "$kind" "$triplet-w64-mingw32-objdump"
+done
+
 # The build-info names the commit and its time, and nothing of the machine.
 buildinfo=$dist/vardhash-$version-buildinfo.txt
 grep -qx "Commit: *$commit" "$buildinfo" && grep -q "^SOURCE_DATE_EPOCH: *$epoch " "$buildinfo" || {
@@ -268,7 +289,8 @@ if grep -qwF "$(hostname)" "$buildinfo"; then
 fi
 
 # Each Linux archive: one top folder with the program, its manual page, the
-# license and the known answers; the program runs from there.
+# license and the known answers; the program, a hardened static PIE, runs
+# from there.
 # check_linux_archive ARCH [EMULATOR]
 check_linux_archive() {
   local arch=$1 emulator=("${@:2}")
@@ -281,6 +303,7 @@ check_linux_archive() {
     echo "$name.tar.gz holds: $listed"
     return 1
   fi
+  check_hardened_static_program "$folder/$name/vardhash"
   check_key_1i "$name.tar.gz" "${emulator[@]}" "$folder/$name/vardhash"
 }
 check_linux_archive x86_64
@@ -350,7 +373,8 @@ status=0
 as_user env -i HOME="$home_two" PATH="$decoys:/usr/bin:/bin" TMPDIR="$tmpfs" TZ=America/Adak \
   LOCPATH="$locales" LC_ALL="$locale_two" \
   CFLAGS="-O0 -g" CXXFLAGS="-O0 -g -DNDEBUG=0" LDFLAGS="-Wl,--build-id=sha1" EMCC_CFLAGS="-O0" \
-  TAR_OPTIONS="--owner=4321 --group=4321" GZIP=-1 XZ_OPT=-0 SOURCE_DATE_EPOCH=1 \
+  TAR_OPTIONS="--owner=4321 --group=4321" GZIP=--rsyncable XZ_OPT=-0 SOURCE_DATE_EPOCH=1 \
+  npm_config_dry_run=true npm_config_globalconfig="$home_two/global-npmrc" \
   bash -c 'umask 077 && cd "$1" && bash scripts/release --sign "$2"' release-two "$two" \
   "$home_two/throwaway.sec" || status=$?
 [ "$status" -eq 0 ]

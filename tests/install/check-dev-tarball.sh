@@ -3,8 +3,8 @@
 # folder: one top folder, vardhash-VERSION-linux-ARCH-dev, holding exactly
 # the installation's files (include/, lib/ with both libraries, pkgconfig/
 # and cmake/Vardhash/, share/man/man3/ with a page for each function of the
-# header) and the license; the libraries stripped and for the archive's
-# processor; no file naming one of the given folders of the build. Then
+# header) and the license; the libraries stripped, hardened
+# (hardening_checks.sh) and for the archive's processor; no file naming one of the given folders of the build. Then
 # programs built against the unpacked archive alone: on x86-64 every
 # consumer of tests/consumers/check.sh (C through pkg-config, shared and
 # static, C++ through find_package, Python, the README's example); for
@@ -21,6 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 fail() { echo "check-dev-tarball: $*" >&2; exit 1; }
 source "$here/file_checks.sh"
+source "$here/hardening_checks.sh"
 
 name=$(basename "$tarball" .tar.gz)
 [[ "$name" =~ ^vardhash-([0-9.]+)-linux-(x86_64|aarch64)-dev$ ]] ||
@@ -48,6 +49,7 @@ expect_listing "$(basename "$tarball")" "$prefix" "$(
     echo "lib/libvardhash.so.1 -> libvardhash.so.$version"
     echo "lib/libvardhash.so.$version"
     echo lib/pkgconfig/vardhash.pc
+    echo lib/pkgconfig/vardhash-static.pc
     printf 'share/man/man3/%s.3\n' $functions; } | LC_ALL=C sort)"
 cmp -s "$prefix/LICENSE" "$here/../../LICENSE" || fail "its LICENSE is not the project's"
 
@@ -57,6 +59,8 @@ case $arch in
 esac
 check_library_files "$machine" "$prefix/lib/libvardhash.so.$version" "$prefix/lib/libvardhash.a"
 check_soname "$prefix/lib/libvardhash.so.$version" libvardhash.so.1
+check_hardened_library "$prefix/lib/libvardhash.so.$version" || fail "its shared library is not hardened"
+check_hardened_archive "$prefix/lib/libvardhash.a" || fail "its static library is not hardened"
 
 # Nothing in it names where it was built: vardhash.pc and the CMake package
 # take every path from their own place.

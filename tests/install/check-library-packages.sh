@@ -3,7 +3,8 @@
 # no warning in either; their control fields and dependencies
 # (libvardhash1's cover the package of every library it needs; the -dev
 # package needs libvardhash1 of its own version); what each holds, file by
-# file; the shared library stripped, for x86-64, with its SONAME; and
+# file; the shared library stripped, for x86-64, with its SONAME; both
+# libraries hardened (hardening_checks.sh); and
 # libvardhash1's symbols file listing exactly the functions vardhash.h
 # declares and the library exports, its shlibs file and its ldconfig
 # trigger. The programs that use the library are built and run against the
@@ -17,6 +18,7 @@ version=$3
 
 fail() { echo "check-library-packages: $*" >&2; exit 1; }
 source "$(dirname "$0")/file_checks.sh"
+source "$(dirname "$0")/hardening_checks.sh"
 
 lintian --fail-on error,warning --display-info "$runtime_deb" "$dev_deb" ||
   fail "lintian found faults in $(basename "$runtime_deb") or $(basename "$dev_deb")"
@@ -69,21 +71,36 @@ expect_listing libvardhash-dev "$dev" "$(
       VardhashTargets-release.cmake VardhashTargets.cmake
     echo "$libdir/libvardhash.a"
     echo "$libdir/libvardhash.so -> libvardhash.so.1"
-    echo "$libdir/pkgconfig/vardhash.pc"; } | LC_ALL=C sort)"
+    echo "$libdir/pkgconfig/vardhash.pc"
+    echo "$libdir/pkgconfig/vardhash-static.pc"; } | LC_ALL=C sort)"
 deb_check_docs "$runtime" libvardhash1
 deb_check_docs "$dev" libvardhash-dev
 
 library=$runtime/$libdir/libvardhash.so.$version
 check_library_files "Advanced Micro Devices X86-64" "$library" "$dev/$libdir/libvardhash.a"
 check_soname "$library" libvardhash.so.1
+check_hardened_library "$library" || fail "the packaged libvardhash.so.1 is not hardened"
+check_hardened_archive "$dev/$libdir/libvardhash.a" || fail "the packaged libvardhash.a is not hardened"
 
-# The symbols file: every function of the header, each exported, nothing
-# else exported, each with a version no later than this one.
+# The symbols file: every function of the header, each exported with the
+# symbol version VARDHASH_1 (and the version's own node), nothing else
+# exported, each with a version no later than this one.
 symbols=$runtime/DEBIAN/symbols
 [ "$(head -n 1 "$symbols")" = "libvardhash.so.1 libvardhash1 #MINVER#" ] ||
   fail "the symbols file does not start with 'libvardhash.so.1 libvardhash1 #MINVER#': $(head -n 1 "$symbols")"
-listed=$(sed -n 's/^ \([^@ ]*\)@Base [^ ]*$/\1/p' "$symbols" | LC_ALL=C sort)
-exported=$(nm -D --defined-only "$library" | awk '{ print $3 }' | LC_ALL=C sort)
+grep -x ' VARDHASH_1@VARDHASH_1 [^ ]*' "$symbols" >/dev/null ||
+  fail "the symbols file lacks the version node VARDHASH_1@VARDHASH_1"
+unversioned=$(grep '^ ' "$symbols" | grep -v '^ [^@ ]*@VARDHASH_1 [^ ]*$' || true)
+[ -z "$unversioned" ] || fail "the symbols file lists symbols without the version VARDHASH_1: $unversioned"
+listed=$(sed -n 's/^ \(vardhash_[^@ ]*\)@VARDHASH_1 [^ ]*$/\1/p' "$symbols" | LC_ALL=C sort)
+# nm names each function NAME@@VARDHASH_1, and the version node itself as
+# an absolute symbol.
+exported=$(nm -D --defined-only "$library" | awk '$2 != "A" { print $3 }' | LC_ALL=C sort)
+[ "$(nm -D --defined-only "$library" | awk '$2 == "A" { print $3 }')" = VARDHASH_1 ] ||
+  fail "the library defines the version nodes: $(nm -D --defined-only "$library" | awk '$2 == "A" { print $3 }' | tr '\n' ' ')"
+unversioned=$(printf '%s\n' $exported | grep -v '@@VARDHASH_1$' || true)
+[ -z "$unversioned" ] || fail "the library exports without the version VARDHASH_1: $(echo $unversioned)"
+exported=$(printf '%s\n' $exported | sed 's/@@VARDHASH_1$//')
 [ "$listed" = "$functions" ] ||
   fail "the symbols file lists: $(echo $listed); vardhash.h declares: $(echo $functions)"
 [ "$exported" = "$functions" ] ||

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built Debian package: lintian finds no error and no warning in
-# it; its control fields; the license in Debian's machine-readable copyright
+# it; its control fields; the program hardened (static PIE, RELRO,
+# BIND_NOW: hardening_checks.sh); the license in Debian's machine-readable copyright
 # format and the changelog beside it; and the program unpacked from it runs
 # and reports the known key of the empty password without a salt, next to
 # its compressed manual page and the known answers.
@@ -12,6 +13,7 @@ version=$2
 
 fail() { echo "check-package: $*" >&2; exit 1; }
 source "$(dirname "$0")/file_checks.sh"
+source "$(dirname "$0")/hardening_checks.sh"
 
 lintian --fail-on error,warning --display-info "$deb" || fail "lintian found faults in $deb"
 
@@ -29,6 +31,7 @@ for file in usr/bin/vardhash usr/share/man/man1/vardhash.1.gz $doc/known-answers
   [ -f "$root/$file" ] || fail "not in the package: $file"
 done
 deb_check_docs "$root" vardhash
+check_hardened_static_program "$root/usr/bin/vardhash" || fail "the packaged program is not hardened"
 
 expected=$(awk '$1 == "1" && $2 == "-" && $3 == "-" { print $4; exit }' \
   "$root/$doc/known-answers.txt")

@@ -54,6 +54,18 @@ deb_expect_field() {
   [ "$value" = "$3" ] || fail "$(basename "$1"): $2 is '$value', expected '$3'"
 }
 
+# deb_check_installed_size DEB: the Installed-Size field is what dpkg counts
+# from the package's contents (each file's size in KiB rounded up, 1 KiB for
+# every folder and link), whatever file system the package was made on.
+deb_check_installed_size() {
+  local field counted
+  field=$(dpkg-deb -f "$1" Installed-Size)
+  counted=$(dpkg-deb --contents "$1" | awk '$6 != "./" {
+    kib += ($1 ~ /^-/) ? int(($3 + 1023) / 1024) : 1 } END { print kib }')
+  [ "$field" = "$counted" ] ||
+    fail "$(basename "$1"): Installed-Size is $field KiB, its contents count $counted"
+}
+
 # deb_check_docs ROOT PACKAGE: the package's /usr/share/doc/PACKAGE holds
 # the license in Debian's machine-readable copyright format and the
 # changelog.

@@ -4,7 +4,8 @@
     check_exports.py LIBRARY HEADER DEF_FILE
 
 The defined dynamic symbols of LIBRARY (nm -D) must be exactly the functions
-HEADER declares, all named vardhash_...; DEF_FILE, which lists what the
+HEADER declares, all named vardhash_..., each with the symbol version
+VARDHASH_1; DEF_FILE, which lists what the
 Windows DLL exports, must name the same; and the library's SONAME must be
 libvardhash.so.1.
 """
@@ -14,9 +15,12 @@ import sys
 
 
 def exported(library):
+    """The defined dynamic symbols, without the symbol version's own node
+    (an absolute symbol), each as NAME@@VERSION."""
     listing = subprocess.run(["nm", "-D", "--defined-only", library], check=True,
                              capture_output=True, text=True).stdout
-    return {line.split()[-1].split("@")[0] for line in listing.splitlines() if line.strip()}
+    return {line.split()[-1] for line in listing.splitlines()
+            if line.strip() and line.split()[-2] != "A"}
 
 
 def declared(header):
@@ -45,7 +49,11 @@ def soname(library):
 def main():
     library, header, def_file = sys.argv[1:4]
     failures = []
-    symbols, functions, windows = exported(library), declared(header), listed(def_file)
+    versioned, functions, windows = exported(library), declared(header), listed(def_file)
+    unversioned = sorted(s for s in versioned if not s.endswith("@@VARDHASH_1"))
+    if unversioned:
+        failures.append("exports without the symbol version VARDHASH_1: " + ", ".join(unversioned))
+    symbols = {s.split("@")[0] for s in versioned}
     foreign = sorted(s for s in symbols if not s.startswith("vardhash_"))
     if foreign:
         failures.append("exports symbols that are not the library's own: " + ", ".join(foreign))

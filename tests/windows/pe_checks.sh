@@ -25,8 +25,24 @@ pe_imports() {
   sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$1" | paste -sd ' '
 }
 
+# pe_check_hardening FILE HEADERS: FILE (objdump -p's HEADERS) is loaded
+# at a random address (DYNAMIC_BASE; on 64-bit, HIGH_ENTROPY_VA: anywhere
+# in the 64-bit space) and its data is not executable (NX_COMPAT, DEP).
+pe_check_hardening() {
+  local file=$1 headers=$2 wanted=(DYNAMIC_BASE NX_COMPAT) flags flag
+  grep -q '^Magic[[:space:]]*020b' <<<"$headers" && wanted+=(HIGH_ENTROPY_VA)
+  flags=$(sed -n '/^DllCharacteristics/,/^[^[:space:]]/s/^[[:space:]]\+\([A-Z_]\+\)$/\1/p' <<<"$headers")
+  for flag in "${wanted[@]}"; do
+    if ! grep -qx "$flag" <<<"$flags"; then
+      echo "$file: its DllCharacteristics lack $flag (it has: $(echo $flags))" >&2
+      return 1
+    fi
+  done
+}
+
 # check_executable EXE KIND OBJDUMP: a console program for the machine KIND
-# names (file's description) that imports nothing but DLLs of Windows itself.
+# names (file's description), loaded at a random address with DEP
+# (pe_check_hardening), that imports nothing but DLLs of Windows itself.
 check_executable() {
   local exe=$1 kind=$2 objdump=$3
   local description headers foreign
@@ -40,6 +56,7 @@ check_executable() {
     echo "$exe: not a console program" >&2
     return 1
   fi
+  pe_check_hardening "$exe" "$headers" || return 1
   foreign=$(pe_foreign_imports "$headers")
   if [ -n "$foreign" ]; then
     echo "$exe: imports DLLs that Windows does not ship: $(paste -sd " " <<<"$foreign")" >&2
@@ -67,8 +84,9 @@ header_exports() {
 
 # check_dll DLL ARCH HEADER DEF: vardhash.dll for ARCH (x86 or x64), a
 # stripped DLL that exports by name exactly what DEF lists, which is
-# exactly what HEADER declares, imports only DLLs Windows ships, and
-# carries its own version resource (check_resource.py).
+# exactly what HEADER declares, is loaded at a random address with DEP
+# (pe_check_hardening), imports only DLLs Windows ships, and carries its
+# own version resource (check_resource.py).
 check_dll() {
   local dll=$1 arch=$2 header=$3 def=$4
   local objdump format headers foreign exported listed declared
@@ -89,6 +107,7 @@ check_dll() {
       return 1
     fi
   done
+  pe_check_hardening "$dll" "$headers" || return 1
   if "$objdump" -h "$dll" | grep '[[:space:]]\.debug_' >/dev/null; then
     echo "$dll: carries debug sections: $("$objdump" -h "$dll" | grep -o '\.debug_[a-z_]*' | tr '\n' ' ')" >&2
     return 1

@@ -1,0 +1,39 @@
+"""The package's tests, run against the vardhash package installed from its
+wheel (never the source tree: the stage runs pytest from another folder).
+
+Every test has a time limit: a test still running after TEST_TIMEOUT
+seconds dumps every thread's stack and ends the run, failing it, so a hang
+fails in minutes.
+"""
+import faulthandler
+import os
+from pathlib import Path
+
+import pytest
+
+TEST_TIMEOUT = 120
+SOURCE_TREE = Path(__file__).resolve().parents[2]
+
+
+@pytest.fixture(autouse=True)
+def time_limit():
+    faulthandler.dump_traceback_later(TEST_TIMEOUT, exit=True)
+    yield
+    faulthandler.cancel_dump_traceback_later()
+
+
+def known_answers_path():
+    return Path(os.environ.get("VARDHASH_KNOWN_ANSWERS",
+                               SOURCE_TREE / "testdata" / "known-answers.txt"))
+
+
+def known_answers():
+    """The cases of known-answers.txt: (runs, password, salt or None, key)."""
+    cases = []
+    for line in known_answers_path().read_text().splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        runs, password, salt, key = line.split()
+        cases.append((int(runs), b"" if password == "-" else bytes.fromhex(password),
+                      None if salt == "-" else bytes.fromhex(salt), bytes.fromhex(key)))
+    return cases

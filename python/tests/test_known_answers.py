@@ -1,0 +1,60 @@
+"""The package's keys are the known answers, whatever form the password and
+the salt take."""
+import pytest
+
+import vardhash
+from conftest import SOURCE_TREE, known_answers
+
+CASES = known_answers()
+
+
+def test_the_package_is_the_installed_one():
+    assert SOURCE_TREE not in __import__("pathlib").Path(vardhash.__file__).resolve().parents
+
+
+def test_the_file_has_cases():
+    assert len(CASES) >= 20
+
+
+@pytest.mark.parametrize("runs,password,salt,key", CASES,
+                         ids=[f"line{i}-{c[0]}i" for i, c in enumerate(CASES)])
+def test_known_answer(runs, password, salt, key):
+    result = vardhash.derive(password, salt, iterations=runs)
+    assert (result.key, result.iterations) == (key, runs)
+
+
+# One case of a salt and two runs, handed in every form the package takes.
+RUNS, PASSWORD, SALT, KEY = next(c for c in CASES if c[0] == 2 and c[2] is not None and c[1])
+
+
+@pytest.mark.parametrize("password", [PASSWORD, bytearray(PASSWORD), memoryview(PASSWORD)],
+                         ids=["bytes", "bytearray", "memoryview"])
+@pytest.mark.parametrize("salt", [SALT, bytearray(SALT), memoryview(SALT)],
+                         ids=["bytes", "bytearray", "memoryview"])
+def test_bytes_like_forms(password, salt):
+    assert vardhash.derive(password, salt, iterations=RUNS).key == KEY
+
+
+def test_a_str_is_its_utf8():
+    text = "pässwörd \u20ac \U0001f511 \x00 end"
+    assert (vardhash.derive(text, iterations=1).key
+            == vardhash.derive(text.encode("utf-8"), iterations=1).key)
+
+
+def test_a_password_with_zero_bytes():
+    # The whole password counts, not the bytes before its first zero.
+    with_zero = b"ab\x00cd"
+    keys = {vardhash.derive(p, iterations=1).key for p in (with_zero, b"ab", b"ab\x00", b"\x00")}
+    assert len(keys) == 4
+    assert (vardhash.derive(with_zero, iterations=1).key
+            == vardhash.derive("ab\x00cd", iterations=1).key)
+
+
+def test_no_salt_is_not_32_zero_bytes():
+    assert (vardhash.derive(b"x", None, iterations=1).key
+            != vardhash.derive(b"x", bytes(32), iterations=1).key)
+
+
+def test_a_non_contiguous_buffer_is_refused():
+    with pytest.raises(BufferError):
+        vardhash.derive(memoryview(b"abcdef")[::2], iterations=1)

@@ -28,12 +28,16 @@ def known_answers_path():
 
 
 def known_answers():
-    """The cases of known-answers.txt: (runs, password, salt or None, key)."""
+    """The cases of known-answers.txt: (runs, password, salt or None, key);
+    under emulation only those of up to VARDHASH_TEST_MAX_RUNS runs."""
+    max_runs = int(os.environ.get("VARDHASH_TEST_MAX_RUNS", "0")) or None
     cases = []
     for line in known_answers_path().read_text().splitlines():
         if not line.strip() or line.startswith("#"):
             continue
         runs, password, salt, key = line.split()
+        if max_runs is not None and int(runs) > max_runs:
+            continue
         cases.append((int(runs), b"" if password == "-" else bytes.fromhex(password),
                       None if salt == "-" else bytes.fromhex(salt), bytes.fromhex(key)))
     return cases

@@ -6,7 +6,9 @@ seconds dumps every thread's stack and ends the run, failing it, so a hang
 fails in minutes.
 """
 import faulthandler
+import importlib
 import os
+import sys
 from pathlib import Path
 
 import pytest
@@ -41,3 +43,12 @@ def known_answers():
         cases.append((int(runs), b"" if password == "-" else bytes.fromhex(password),
                       None if salt == "-" else bytes.fromhex(salt), bytes.fromhex(key)))
     return cases
+
+
+def model():
+    """The project's model of the derivation over hashlib's scrypt (an
+    implementation nobody here wrote): iterated_key, run_outputs."""
+    folder = str(SOURCE_TREE / "tests" / "program")
+    if folder not in sys.path:
+        sys.path.insert(0, folder)
+    return importlib.import_module("vardhash_model")

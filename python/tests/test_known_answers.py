@@ -3,7 +3,9 @@ the salt take."""
 import pytest
 
 import vardhash
-from conftest import SOURCE_TREE, known_answers
+from conftest import SOURCE_TREE, known_answers, model
+
+iterated_key = model().iterated_key
 
 CASES = known_answers()
 
@@ -41,13 +43,14 @@ def test_a_str_is_its_utf8():
             == vardhash.derive(text.encode("utf-8"), iterations=1).key)
 
 
-def test_a_password_with_zero_bytes():
-    # The whole password counts, not the bytes before its first zero.
-    with_zero = b"ab\x00cd"
-    keys = {vardhash.derive(p, iterations=1).key for p in (with_zero, b"ab", b"ab\x00", b"\x00")}
-    assert len(keys) == 4
-    assert (vardhash.derive(with_zero, iterations=1).key
-            == vardhash.derive("ab\x00cd", iterations=1).key)
+@pytest.mark.parametrize("password", [b"ab\x00cd", b"\x00" * 3 + b"x", b"\x00x\x00y" * 20],
+                         ids=["inner", "leading", "long"])
+def test_a_password_with_zero_bytes(password):
+    # The whole password counts, not the bytes before its first zero: the
+    # key is hashlib's scrypt chained over all of it.
+    assert vardhash.derive(password, SALT, iterations=2).key == iterated_key(password, SALT, 2)
+    assert (vardhash.derive(password, iterations=1).key
+            != vardhash.derive(password.split(b"\x00")[0], iterations=1).key)
 
 
 def test_no_salt_is_not_32_zero_bytes():

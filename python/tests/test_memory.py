@@ -3,7 +3,7 @@ process taken right after its derivations holds neither the password's
 bytes (the binding's UTF-8 of a str included) nor any run's output nor the
 key.
 
-The process, under gdb, derives with a bytearray password and with a str
+Each secret is looked for in 16-byte pieces. The process, under gdb, derives with a bytearray password and with a str
 one (its characters Latin-1 ones, so Python keeps them one byte each and
 their UTF-8 exists only where the binding encoded it), then wipes what is
 its own to wipe (the bytearray, the key it was handed) and stops itself
@@ -18,15 +18,15 @@ from pathlib import Path
 
 import pytest
 
-from conftest import SOURCE_TREE
+from conftest import model
 
-sys.path.insert(0, str(SOURCE_TREE / "tests" / "program"))
+iterated_key, run_outputs = model().iterated_key, model().run_outputs
 from memory_at_exit_test import MARKER, MARKER_NAME, memory_segments  # noqa: E402
-from vardhash_model import iterated_key, run_outputs  # noqa: E402
 
 SALT = bytes.fromhex("5d0c93a1e2f4b6078899aabbccddeeff00112233445566778899aabbccddeeff")
 RUNS = 2
 LENGTH = 40
+PIECE = 16
 
 # The child makes its passwords byte by byte (small ints and one-character
 # strings are Python's own shared objects), so that no other copy of them
@@ -73,6 +73,16 @@ def secrets():
     return found
 
 
+def pieces(secret):
+    """The secret's 16-byte pieces, one after another, the last one ending
+    with it: a freed block keeps most of what it held, though the allocator
+    writes its own pointers over its first bytes."""
+    starts = list(range(0, len(secret) - PIECE + 1, PIECE))
+    if starts[-1] != len(secret) - PIECE:
+        starts.append(len(secret) - PIECE)
+    return [(start, secret[start:start + PIECE]) for start in starts]
+
+
 def core_after_derive(folder):
     core = Path(folder) / "python.core"
     script = Path(folder) / "child.py"
@@ -95,7 +105,8 @@ def test_no_secret_in_the_core():
     assert any(MARKER in data for _, data in segments), "the scan does not see the memory"
     found = {}
     for what, secret in secrets().items():
-        places = [hex(start + data.find(secret)) for start, data in segments if secret in data]
-        if places:
-            found[what] = places
+        for offset, piece in pieces(secret):
+            places = [hex(start + data.find(piece)) for start, data in segments if piece in data]
+            if places:
+                found[f"{what}, bytes {offset} to {offset + len(piece)}"] = places
     assert not found

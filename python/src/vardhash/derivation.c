@@ -79,15 +79,39 @@ static int make_runs(vardhash_derivation *derivation, PyObject *progress) {
   }
 }
 
-/* Ends the derivation and makes the result; the key's one copy outside
- * the bytes object handed back is wiped. */
-static PyObject *finish(vardhash_derivation *derivation) {
+/* The key moves through the vector registers on its way from the
+ * derivation to the bytes object (memcpy copies 32 bytes in two 16-byte
+ * registers), and a later function that saves those registers on the stack
+ * (a variadic one, a signal's frame) would leave it there. Where the
+ * compiler can, the registers a function may change are zeroed as it
+ * returns. */
+#if defined(__has_attribute)
+#if __has_attribute(zero_call_used_regs)
+#define ZERO_REGISTERS_ON_RETURN __attribute__((zero_call_used_regs("all")))
+#endif
+#endif
+#ifndef ZERO_REGISTERS_ON_RETURN
+#define ZERO_REGISTERS_ON_RETURN
+#endif
+
+/* Ends the derivation: its key as a new bytes object (NULL with
+ * MemoryError set), its runs and milliseconds. The key's one copy outside
+ * the bytes object is wiped, and the registers it passed through are
+ * zeroed on return. */
+static ZERO_REGISTERS_ON_RETURN __attribute__((noinline)) PyObject *end_with_key(
+    vardhash_derivation *derivation, uint32_t *runs, uint64_t *elapsed_ms) {
   uint8_t key[VARDHASH_KEY_BYTES];
-  uint32_t runs = 0;
-  uint64_t elapsed_ms = 0;
-  vardhash_end(derivation, key, &runs, &elapsed_ms);
+  vardhash_end(derivation, key, runs, elapsed_ms);
   PyObject *key_bytes = PyBytes_FromStringAndSize((const char *)key, sizeof key);
   binding_wipe(key, sizeof key);
+  return key_bytes;
+}
+
+/* Ends the derivation and makes the result, (key, runs, elapsed_ms). */
+static PyObject *finish(vardhash_derivation *derivation) {
+  uint32_t runs = 0;
+  uint64_t elapsed_ms = 0;
+  PyObject *key_bytes = end_with_key(derivation, &runs, &elapsed_ms);
   if (key_bytes == NULL) return NULL;
   return Py_BuildValue("NkK", key_bytes, (unsigned long)runs, (unsigned long long)elapsed_ms);
 }

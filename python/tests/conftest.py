@@ -19,6 +19,12 @@ SOURCE_TREE = Path(__file__).resolve().parents[2]
 
 @pytest.fixture(autouse=True)
 def time_limit():
+    # Under qemu-user the watchdog's timed lock never wakes, so an emulated
+    # run turns it off (VARDHASH_TEST_WATCHDOG=off) and runs under a
+    # `timeout` of its own instead.
+    if os.environ.get("VARDHASH_TEST_WATCHDOG") == "off":
+        yield
+        return
     faulthandler.dump_traceback_later(TEST_TIMEOUT, exit=True)
     yield
     faulthandler.cancel_dump_traceback_later()

@@ -25,8 +25,10 @@ def test_known_answer(runs, password, salt, key):
     assert (result.key, result.iterations) == (key, runs)
 
 
-# One case of a salt and two runs, handed in every form the package takes.
-RUNS, PASSWORD, SALT, KEY = next(c for c in CASES if c[0] == 2 and c[2] is not None and c[1])
+# One case of a salt and a password (of two runs, where the cases of more
+# than one are tested), handed in every form the package takes.
+RUNS, PASSWORD, SALT, KEY = max((c for c in CASES if c[0] <= 2 and c[1] and c[2] is not None),
+                                key=lambda case: case[0])
 
 
 @pytest.mark.parametrize("password", [PASSWORD, bytearray(PASSWORD), memoryview(PASSWORD)],

@@ -3,7 +3,8 @@
 # release packs it, installed offline into a fresh venv, and Debian's pytest
 # run on the package's tests from outside the source tree (known answers,
 # errors, two threads, Ctrl-C, stopping from progress, the asyncio cancel,
-# a core scanned for secrets, mypy --strict). Then the source distribution,
+# a core scanned for secrets, mypy --strict); the aarch64 wheel's package
+# under qemu-aarch64 (python/tests/aarch64/check-wheel.sh). Then the source distribution,
 # built against the library installed to a scratch prefix through
 # pkg-config, and its key of 1i.
 set -euo pipefail
@@ -26,6 +27,15 @@ trap 'rm -rf "$scratch"' EXIT
 "$scratch/venv/bin/pip" install --no-index --no-deps --quiet "$wheel"
 (cd "$scratch" && PYTHONDONTWRITEBYTECODE=1 timeout 900 "$scratch/venv/bin/python" -m pytest \
   -p no:cacheprovider -q "$top/python/tests")
+
+# The aarch64 wheel, from the cross build, under qemu-aarch64.
+cmake --preset aarch64 >/dev/null
+cmake --build --preset aarch64 -j2 --target vardhash_python_wheel
+aarch64_wheels=(build/aarch64/python/vardhash-*-cp311-abi3-manylinux_*_aarch64.whl)
+[ ${#aarch64_wheels[@]} -eq 1 ] && [ -f "${aarch64_wheels[0]}" ] ||
+  { echo "expected one aarch64 wheel: ${aarch64_wheels[*]}"; exit 1; }
+mkdir "$scratch/aarch64"
+bash python/tests/aarch64/check-wheel.sh "$top/${aarch64_wheels[0]}" "$scratch/aarch64"
 
 # The source distribution against the library installed to a prefix.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)

@@ -1,5 +1,6 @@
-"""Two threads derive at once: each gets its own key, and their runs
-overlap, which they can only do while neither holds the GIL."""
+"""Two threads derive at once, each with its own key; another thread runs
+while a run is made, which it can only do while the deriving thread has
+let the GIL go."""
 import threading
 
 import vardhash
@@ -29,14 +30,18 @@ def test_two_threads_at_once():
         thread.join(timeout=100)
         assert not thread.is_alive()
     assert [r.key for r in results] == expected
-    # Had a thread held the GIL through its runs, the other could not have
-    # ended a run before the first had ended all of its own.
+    # The derivations ran side by side: the other thread ended a run
+    # before the first thread had ended all of its own.
     order = [index for index, _ in events]
     first_done = max(i for i, (index, runs) in enumerate(events) if runs == RUNS and index == order[0])
     assert any(index != order[0] for index in order[:first_done]), events
 
 
 def test_another_thread_runs_during_a_run():
+    # A ticker that needs the GIL for every tick, and waits a millisecond
+    # between ticks. Were the GIL held through a run, it could tick only
+    # while progress runs, once or so a run; free, it ticks many times
+    # during every run (some tens of milliseconds).
     ticks = []
     stop = threading.Event()
 
@@ -45,14 +50,14 @@ def test_another_thread_runs_during_a_run():
             ticks.append(1)
             stop.wait(0.001)
 
-    runs_ticks = []
+    ticks_at_progress = []
     thread = threading.Thread(target=ticker)
     thread.start()
     try:
-        vardhash.derive(b"ticks", iterations=3,
-                        progress=lambda runs, ms: runs_ticks.append(len(ticks)))
+        vardhash.derive(b"ticks", iterations=4,
+                        progress=lambda runs, ms: ticks_at_progress.append(len(ticks)))
     finally:
         stop.set()
         thread.join(timeout=10)
-    # Between two progress calls lies one run alone, made without the GIL.
-    assert runs_ticks[2] > runs_ticks[1] > runs_ticks[0]
+    ticks_during_runs = [b - a for a, b in zip(ticks_at_progress, ticks_at_progress[1:])]
+    assert max(ticks_during_runs) >= 4, ticks_during_runs

@@ -7,13 +7,14 @@ two threads.
 Run with the Python of a venv that has the wheel installed; LIBVARDHASH_SO
 is the shared library of the same build (build/release/lib/libvardhash.so).
 
-  - per iteration: the least time of RUNS runs through vardhash.derive and
+  - per iteration: the least processor time of RUNS runs through vardhash.derive and
     through the library's own vardhash_derive (called through ctypes: one
     call for all the runs, so the call's own cost is spread as the
     package's is), over ROUNDS alternating rounds; the ratio is the
     package's over the library's;
-  - two threads: the runs a second of two threads deriving at once, over
-    one thread's.
+  - two threads: the runs a second (on the clock) of two threads deriving
+    at once, over one thread's; on 2 idle cores the ratio is near 2, on a
+    loaded machine it shows only what the machine has to spare.
 
 The processor is printed first: figures compare only within one run.
 """
@@ -50,9 +51,12 @@ def library_derive(path):
 
 
 def seconds(call):
-    start = time.perf_counter()
+    """The processor time of the call (this process's, every thread): on a
+    machine shared with other work, less disturbed than the time on the
+    clock."""
+    start = time.process_time()
     call()
-    return time.perf_counter() - start
+    return time.process_time() - start
 
 
 def per_iteration(library, runs, rounds):

@@ -13,7 +13,9 @@ def progress(runs, ms):
     runs_made.append(runs)
     if runs == 1:
         print("running", flush=True)
+vardhash.self_test()
 try:
+    print("ready", flush=True)
     vardhash.derive(b"interrupted", iterations=100000, progress=progress if sys.argv[1] == "progress" else None)
 except KeyboardInterrupt:
     print("interrupted after", len(runs_made), flush=True)
@@ -28,6 +30,9 @@ def test_sigint_stops_a_derivation(mode):
     child = subprocess.Popen([sys.executable, "-c", CHILD, mode], stdout=subprocess.PIPE,
                              text=True)
     try:
+        # The child has started, imported the package and passed its
+        # self-test: its Ctrl-C handler is Python's from here on.
+        assert child.stdout.readline() == "ready\n"
         if mode == "progress":
             assert child.stdout.readline() == "running\n"
         else:

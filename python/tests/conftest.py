@@ -25,9 +25,16 @@ def time_limit():
     if os.environ.get("VARDHASH_TEST_WATCHDOG") == "off":
         yield
         return
-    faulthandler.dump_traceback_later(TEST_TIMEOUT, exit=True)
+    # pytest captures the standard error of a test, and an exit by the
+    # watchdog would lose it: the stacks go to VARDHASH_TEST_HANG_LOG, which
+    # the stage shows when the run fails.
+    hang_log = os.environ.get("VARDHASH_TEST_HANG_LOG")
+    log = open(hang_log, "a") if hang_log else sys.__stderr__
+    faulthandler.dump_traceback_later(TEST_TIMEOUT, exit=True, file=log)
     yield
     faulthandler.cancel_dump_traceback_later()
+    if hang_log:
+        log.close()
 
 
 def known_answers_path():

@@ -25,8 +25,13 @@ trap 'rm -rf "$scratch"' EXIT
 # no index.
 /usr/bin/python3 -m venv --system-site-packages "$scratch/venv"
 "$scratch/venv/bin/pip" install --no-index --no-deps --quiet "$wheel"
-(cd "$scratch" && PYTHONDONTWRITEBYTECODE=1 timeout 900 "$scratch/venv/bin/python" -m pytest \
-  -p no:cacheprovider -q "$top/python/tests")
+# A test still running after its time limit ends the run, its threads'
+# stacks written to hang.log, shown here.
+(cd "$scratch" && PYTHONDONTWRITEBYTECODE=1 VARDHASH_TEST_HANG_LOG="$scratch/hang.log" timeout 900 \
+  "$scratch/venv/bin/python" -m pytest -p no:cacheprovider -q "$top/python/tests") || {
+  [ ! -s "$scratch/hang.log" ] || { echo "a test ran out of time:"; cat "$scratch/hang.log"; }
+  exit 1
+}
 
 # The aarch64 wheel, from the cross build, under qemu-aarch64.
 cmake --preset aarch64 >/dev/null

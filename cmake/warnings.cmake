@@ -5,7 +5,7 @@ function(vardhash_warnings target)
   else()
     target_compile_options(${target} PRIVATE
       -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-      -Wcast-align -Wnon-virtual-dtor -Wold-style-cast -Wundef)
+      -Wcast-align -Wundef $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast>)
   endif()
   if(VARDHASH_WERROR)
     target_compile_options(${target} PRIVATE $<IF:$<BOOL:${MSVC}>,/WX,-Werror>)

@@ -94,6 +94,24 @@ compilers() {
   done
 }
 
+# The Python headers that the builds' wheels were compiled against: every
+# pyconfig.h of /usr/include in the builds' recorded dependencies, and the
+# architecture's one of a cross build, which it reads through a copy
+# (python/python_headers.cmake) named by its folder.
+python_headers() {
+  local build header
+  for build in "${builds[@]}"; do
+    [ -d "$build/python" ] || continue
+    while IFS= read -r header; do
+      use "$header"
+    done < <(ninja -C "$build" -t deps | grep -o '/usr/include/.*pyconfig\.h' | sort -u)
+    for header in "$build"/python/python-include/*/python3.*/pyconfig.h; do
+      [ -f "$header" ] || continue
+      use "/usr/include/${header#"$build"/python/python-include/}"
+    done
+  done
+}
+
 # The tools that build and pack, found on the release's PATH, and the
 # compression libraries of those that compress in-process (dpkg-deb's xz,
 # the zips' deflate in Python).
@@ -148,7 +166,8 @@ compilers
 echo
 echo "The tools that build and pack (the first line of their --version):"
 tools
+python_headers
 echo
 echo "The Debian packages of these tools, of their linkers, of the libraries linked into the programs and"
-echo "the library, and of the compression libraries:"
+echo "the library, of the Python headers the wheels were built against, and of the compression libraries:"
 packages

@@ -47,14 +47,20 @@ def parse_entries(arguments):
     return sorted(entries)
 
 
+def add_entry(archive, name, data, source_date_epoch):
+    """Adds DATA to the open ZipFile ARCHIVE as NAME, with the fixed time,
+    mode and origin of every entry this writer makes."""
+    info = zipfile.ZipInfo(name, zip_time(source_date_epoch))
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.create_system = UNIX_SYSTEM
+    info.external_attr = REGULAR_FILE_0644 << 16
+    archive.writestr(info, data, compresslevel=9)
+
+
 def write_zip(out, source_date_epoch, entries):
     with zipfile.ZipFile(out, 'w') as archive:
         for name, path, crlf in entries:
-            info = zipfile.ZipInfo(name, zip_time(source_date_epoch))
-            info.compress_type = zipfile.ZIP_DEFLATED
-            info.create_system = UNIX_SYSTEM
-            info.external_attr = REGULAR_FILE_0644 << 16
-            archive.writestr(info, read_entry(path, crlf), compresslevel=9)
+            add_entry(archive, name, read_entry(path, crlf), source_date_epoch)
 
 
 def main(argv):

@@ -34,7 +34,8 @@
 # The 32-bit Windows zip and library run in the wine32 stage
 # (tests/install/check-win32-zip.sh, check-built-windows-dev-zip.sh).
 # The library's -dev archives and Debian packages are checked in release
-# one by tests/install/check-library-release.sh.
+# one by tests/install/check-library-release.sh; the Python wheels by
+# their names, and the x86-64 one installed offline and used.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/stage-helpers.sh
@@ -329,6 +330,32 @@ check_npm_package() {
   node web/tests/package_project.js derive "$dist/vardhash-$version.tgz" "$version" "$KEY_1I"
 }
 check_npm_package
+
+# The Python wheels: one for each Linux architecture, of the package's
+# version; the x86-64 one installed offline into a fresh venv, where it
+# derives the key of 1i (the aarch64 one is tested under qemu in the
+# python stage).
+check_python_wheels() {
+  local python_version wheel key arch
+  python_version=$(/usr/bin/python3 python/version.py "$version")
+  for arch in x86_64 aarch64; do
+    wheel=$dist/vardhash-$python_version-cp311-abi3-manylinux_2_35_$arch.whl
+    [ -f "$wheel" ] || { echo "the release has no $(basename "$wheel")"; return 1; }
+  done
+  [ -f "$dist/vardhash-$python_version.tar.gz" ] ||
+    { echo "the release has no Python source distribution vardhash-$python_version.tar.gz"; return 1; }
+  /usr/bin/python3 -m venv "$scratch/python-venv"
+  "$scratch/python-venv/bin/pip" install --no-index --quiet \
+    "$dist/vardhash-$python_version-cp311-abi3-manylinux_2_35_x86_64.whl"
+  key=$(cd "$scratch" && timeout 60 "$scratch/python-venv/bin/python" -c \
+    'import vardhash; print(vardhash.derive(b"", iterations=1).key.hex())')
+  if [ "$key" != "$KEY_1I" ]; then
+    echo "the x86-64 wheel: key of 1i $key, expected $KEY_1I"
+    return 1
+  fi
+  echo "the Python wheels are there; the x86-64 one installs offline and derives the key of 1i"
+}
+check_python_wheels
 
 # The Windows zips' text files; the 64-bit program and library under
 # wine64, in one fresh prefix; programs built against the 32-bit library

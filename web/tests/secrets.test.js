@@ -56,7 +56,9 @@ before(async () => {
 });
 
 // A 6-byte password and a 280-byte one: printable, no space or quote, and
-// nothing the program reads as a salt or a count (a letter first). The
+// nothing the program reads as a salt or a count (a letter first); and a
+// 600-byte one the program's command line could not carry (derived with
+// no report, from the module's own copy of it). The
 // long one's characters, '(' to '}', come from SHA-256, so that no 16-byte
 // piece of it is found twice in it.
 const ShortPassword = 'k9$Vq2';
@@ -117,14 +119,17 @@ function foundIn(secrets) {
   return found;
 }
 
-const Passwords = [['a 6-byte password', ShortPassword], ['a 280-byte password', LongPassword]];
+const UncarriedPassword = 'Q' + LongPassword.repeat(3).slice(0, 599);
+const Passwords = [['a 6-byte password', ShortPassword], ['a 280-byte password', LongPassword],
+                   ['a 600-byte password', UncarriedPassword]];
 const Work = [['3 runs', {iterations: 3}], ['1 second', {seconds: 1}]];
 
 for (const engine of Engines) {
   describe(`the ${engine} engine keeps no secret`, () => {
     for (const [passwordName, password] of Passwords) {
       it(`after a check of ${passwordName}`, async () => {
-        assert.equal(await Vardhash.check({password, iterations: 3, engine}), null);
+        const problem = await Vardhash.check({password, iterations: 3, engine});
+        assert.equal(problem === null, password !== UncarriedPassword, problem);
         assert.deepEqual(foundIn(secretsOf(password, [])), []);
       });
 
@@ -134,8 +139,12 @@ for (const engine of Engines) {
           const outputs = runOutputs(password, result.iterations);
           assert.equal(Buffer.from(result.key).toString('hex'), xorAll(outputs).toString('hex'));
           // The report echoes the password: the caller's copy, outside the module.
-          assert.ok(result.report.startsWith(`\r\n  Password: ${password}\r\n`));
-          assert.ok(memories.every((memory) => result.reportBytes.buffer !== memory.buffer));
+          if (password === UncarriedPassword) {
+            assert.equal(result.report, null);
+          } else {
+            assert.ok(result.report.startsWith(`\r\n  Password: ${password}\r\n`));
+            assert.ok(memories.every((memory) => result.reportBytes.buffer !== memory.buffer));
+          }
           assert.deepEqual(foundIn(secretsOf(password, outputs)), []);
         });
       }
@@ -166,7 +175,7 @@ describe('the interface', () => {
     encoded.length = 0;
     assert.equal(await Vardhash.check({password: ShortPassword, iterations: 1}), null);
     await Vardhash.derive({password: ShortPassword, iterations: 1});
-    await assert.rejects(Vardhash.derive({password: '5s', iterations: 1}), /as a duration/);
+    assert.equal((await Vardhash.derive({password: '5s', iterations: 1})).report, null);
     const passwords = encoded.filter((e) => [ShortPassword, '5s'].includes(e.text));
     assert.equal(passwords.length, 3, 'one array a request');
     for (const {text, bytes} of passwords)

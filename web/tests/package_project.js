@@ -104,11 +104,12 @@ function checkTarball(tarball, version) {
   return manifest;
 }
 
-// PROJECT afresh: the template's files and the package, installed with no
-// registry, no cache of the user's and no network.
-function installProject(tarball, project) {
+// PROJECT afresh: the template's files (web/tests/package/, or another
+// folder) and the package, installed with no registry, no cache of the
+// user's and no network.
+function installProject(tarball, project, template = Template) {
   fs.rmSync(project, {recursive: true, force: true});
-  fs.cpSync(Template, project, {recursive: true});
+  fs.cpSync(template, project, {recursive: true});
   const cache = path.join(project, '.npm-cache');
   execFileSync('npm', ['install', '--offline', '--registry=http://127.0.0.1:9/', '--no-audit', '--no-fund', '--cache', cache,
                        '--update-notifier=false', path.resolve(tarball)],

@@ -64,6 +64,20 @@ function manifest() {
   return JSON.stringify({name, version: npmVersion(version), ...fields}, null, 2) + '\n';
 }
 
+// The script without emscripten's closing lines that export the factory to
+// CommonJS or AMD loaders: in an ES module they would be read as globals
+// (bundlers warn of them), and the module exports it itself.
+function withoutModuleExport(script, name) {
+  const tail = `if (typeof exports === 'object' && typeof module === 'object')\n` +
+               `  module.exports = ${name};\n` +
+               `else if (typeof define === 'function' && define['amd'])\n` +
+               `  define([], function() { return ${name}; });\n` +
+               `else if (typeof exports === 'object')\n` +
+               `  exports["${name}"] = ${name};\n`;
+  if (!script.endsWith(tail)) fail(`the engine script ${name} does not end as emscripten's do`);
+  return script.slice(0, -tail.length);
+}
+
 // An engine's module as emscripten makes it (a script that defines the
 // factory), made an ES module: its factory the default export, and its
 // WebAssembly embedded as base64, decoded when wasm() is called. Embedded,
@@ -72,7 +86,7 @@ function manifest() {
 // costs a third more bytes, of which gzip takes back most (docs/performance.md).
 function engineModule(form) {
   const name = form === 'simd' ? 'VardhashEngineSimd' : 'VardhashEnginePortable';
-  const script = read(path.join(enginesDir, `vardhash-engine-${form}.js`));
+  const script = withoutModuleExport(read(path.join(enginesDir, `vardhash-engine-${form}.js`)), name);
   if (!new RegExp(`^\\s*var ${name} = `).test(script)) fail(`vardhash-engine-${form}.js does not define ${name}`);
   if (/\brequire\s*\(/.test(script)) fail(`vardhash-engine-${form}.js calls require: it must be built for browsers only`);
   const wasm = fs.readFileSync(path.join(enginesDir, `vardhash-engine-${form}.wasm`)).toString('base64');

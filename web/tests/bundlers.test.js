@@ -48,7 +48,8 @@ const Expected = Cases.map(({key, reported}) => ({key, reported}));
 
 // --- The bundlers, each with what it warned of ----------------------------
 
-const modules = (name) => require(path.join(__dirname, 'node_modules', name));
+// The tests' own copies of the bundlers (web/tests/node_modules).
+const modules = (name) => require(name);
 const entry = (name) => path.join(project, 'src', name);
 
 async function esbuild(out) {
@@ -84,17 +85,21 @@ async function rollup(out) {
   return warnings;
 }
 
+// vite, an ES module only.
+const loadVite = () => import('vite');
+
 // vite's logger, keeping what it warns of.
-function viteLogger(warnings) {
-  const logger = modules('vite').createLogger('warn');
+function viteLogger(vite, warnings) {
+  const logger = vite.createLogger('warn');
   return {...logger, warn: (message) => warnings.push(message), warnOnce: (message) => warnings.push(message),
           info: () => {}};
 }
 
 async function vite(out) {
   const warnings = [];
-  await modules('vite').build({root: project, configFile: false, logLevel: 'warn',
-                               customLogger: viteLogger(warnings),
+  const vite = await loadVite();
+  await vite.build({root: project, configFile: false, logLevel: 'warn',
+                               customLogger: viteLogger(vite, warnings),
                                build: {outDir: out, emptyOutDir: true}});
   return warnings;
 }
@@ -215,8 +220,9 @@ describe('the app under vite\'s dev server', () => {
   for (const browser of Object.keys(Browsers)) {
     it(`derives the keys in ${browser}, on the page and in a Worker`, async () => {
       const warnings = [];
-      const server = await modules('vite').createServer({
-        root: project, configFile: false, logLevel: 'warn', customLogger: viteLogger(warnings),
+      const vite = await loadVite();
+      const server = await vite.createServer({
+        root: project, configFile: false, logLevel: 'warn', customLogger: viteLogger(vite, warnings),
         server: {host: '127.0.0.1', port: 0, strictPort: false, hmr: false}});
       await server.listen();
       try {

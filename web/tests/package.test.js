@@ -71,7 +71,8 @@ function inProject(command, args, env = {}) {
 
 describe('in Node', () => {
   it('passes its tests, imported by its name', () => {
-    const run = inProject(process.execPath, ['--test', 'node.test.mjs'], {VARDHASH_WEB_TESTS: __dirname});
+    const run = inProject(process.execPath, ['--test', '--test-timeout=600000', 'node.test.mjs'],
+                          {VARDHASH_WEB_TESTS: __dirname});
     assert.equal(run.status, 0, 'node --test node.test.mjs failed');
     assert.match(run.stdout, /^# pass [1-9][0-9]*$/m, 'node.test.mjs ran no test');
   });

@@ -85,6 +85,15 @@ describe('in Node', () => {
     fs.writeFileSync(path.join(project, 'readme-example.mjs'), example);
     assert.equal(execFileSync(process.execPath, ['readme-example.mjs'], {cwd: project}).toString(), printed);
   });
+
+  it('runs the README\'s CommonJS example as pasted into a .cjs file', () => {
+    const readme = fs.readFileSync(path.join(source, 'README.md'), 'utf8');
+    const section = /^## Using it from JavaScript\n([^]*?)^## /m.exec(readme)[1];
+    const [, example] = /```js\n(const \{derive\} = require\('vardhash'\);\n[^]*?)```/.exec(section);
+    const [, printed] = /```\n([0-9a-f]{64}) 3\n```/.exec(section);
+    fs.writeFileSync(path.join(project, 'readme-example.cjs'), example);
+    assert.equal(execFileSync(process.execPath, ['readme-example.cjs'], {cwd: project}).toString(), printed + '\n');
+  });
 });
 
 describe('in TypeScript', () => {

@@ -25,7 +25,8 @@ const {simdSupported} = vardhashInterface(() => {
 const IdleMs = 10000;
 const MaxPoolSize = 256;
 
-let poolSize = defaultPoolSize();
+// The most threads the pool keeps.
+let poolLimit = defaultPoolSize();
 const threads = new Set();  // every thread: {worker, task, idleTimer}
 const idle = [];            // the threads waiting for a task
 const queue = [];           // the tasks waiting for a thread, in order
@@ -46,8 +47,8 @@ function setPoolSize(size) {
   if (!Number.isInteger(size) || size < 1 || size > MaxPoolSize)
     throw new RangeError('the pool size must be a whole number from 1 to ' + MaxPoolSize + ', not ' +
                          String(size));
-  poolSize = size;
-  while (threads.size > poolSize && idle.length > 0) retire(idle.pop());
+  poolLimit = size;
+  while (threads.size > poolLimit && idle.length > 0) retire(idle.pop());
   dispatch();
 }
 
@@ -87,7 +88,7 @@ function dispatch() {
   while (queue.length > 0) {
     let thread = idle.pop();
     if (!thread) {
-      if (threads.size >= poolSize) return;
+      if (threads.size >= poolLimit) return;
       thread = startThread();
     }
     begin(thread, queue.shift());
@@ -106,7 +107,7 @@ function begin(thread, task) {
 // the process open, and ends after IdleMs.
 function free(thread) {
   thread.task = null;
-  if (threads.size > poolSize) {
+  if (threads.size > poolLimit) {
     retire(thread);
     return;
   }
@@ -264,12 +265,14 @@ async function loadEngine(engine) {
   return (await submit({type: 'load', engine: form})).form;
 }
 
-module.exports = {
-  derive,
-  check,
-  loadEngine,
-  engineTimes: () => ({...times}),
-  simdSupported,
-  setPoolSize,
-  poolSize: () => poolSize,
-};
+// The "auto" choice's timings, once it has been made.
+function engineTimes() {
+  return {...times};
+}
+
+function poolSize() {
+  return poolLimit;
+}
+
+// Written out name by name, so that Node's import of this file finds each.
+module.exports = {derive, check, loadEngine, engineTimes, simdSupported, setPoolSize, poolSize};

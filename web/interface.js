@@ -3,7 +3,9 @@
 // forms it is delivered in, each of which adds how it gets its engines and
 // how it is loaded: vardhash.js (the page's classic script, which its
 // worker runs, and a CommonJS module for Node) and the npm package's ES
-// module (package/index.js). The build puts this file after either.
+// module (package/index.js, which the package's Node entry runs in its
+// worker threads; the entry itself, package/node.cjs, takes the checks of
+// the options from here). The build puts this file after each of them.
 // Nothing here speaks to the network.
 //
 //   derive({password, salt, iterations, seconds, onProgress, signal, engine})

@@ -13,13 +13,13 @@
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const {after, before, describe, it} = require('node:test');
 const {launchChromium} = require('./chromium.js');
 const {launchFirefox} = require('./firefox.js');
+const {serveFolder} = require('./static_server.js');
 const {installProject} = require('./package_project.js');
 const {readKnownAnswers} = require('./known_answers.js');
 
@@ -111,26 +111,7 @@ const Page = '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>
 
 const Bundlers = {esbuild, webpack, rollup, vite};
 
-// --- Serving and opening -----------------------------------------------------
-
-const Types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
-               '.wasm': 'application/wasm'};
-
-// Serves a folder on 127.0.0.1, and records what is asked of it.
-function serve(root, requested) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    requested.push(name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': Types[path.extname(file)] || 'application/octet-stream'});
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+// --- Opening ---------------------------------------------------------------------
 
 // Opens url in the browser; resolves to what the app left, and the
 // problems the page reported.
@@ -200,7 +181,7 @@ for (const [bundler, build] of Object.entries(Bundlers)) {
     for (const browser of Object.keys(Browsers)) {
       it(`derives the keys in ${browser}, on the page and in a Worker`, async () => {
         const requested = [];
-        const server = await serve(out, requested);
+        const server = await serveFolder(out, requested);
         try {
           checkResults(await openApp(browsers[browser].browser,
                                      `http://127.0.0.1:${server.address().port}/index.html`));

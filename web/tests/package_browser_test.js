@@ -10,11 +10,9 @@
 //   VARDHASH_PACKAGE_PROJECT=DIR node --test web/tests/package_browser_test.js
 'use strict';
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const http = require('node:http');
-const path = require('node:path');
 const {after, before, describe, it} = require('node:test');
 const {launchChromium} = require('./chromium.js');
+const {serveFolder} = require('./static_server.js');
 const {readKnownAnswers} = require('./known_answers.js');
 
 const project = process.env.VARDHASH_PACKAGE_PROJECT;
@@ -23,25 +21,6 @@ const HunterKey = '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad560
 // by Node's scrypt.
 const TwoIKey = '8ff8f12ef6c5bafbb41e963fd5a74c715e280f237208065e4ea27fad39513673';
 const hex = (bytes) => Buffer.from(bytes).toString('hex');
-const Types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
-               '.wasm': 'application/wasm', '.json': 'application/json'};
-
-// Serves the project's files, and nothing outside it.
-function serveProject() {
-  const root = fs.realpathSync(project);
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': Types[path.extname(file)] || 'application/octet-stream'});
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 // In the page: a derivation's key as hexadecimal, its run count and
 // engine. A password or salt given as hexadecimal is passed as bytes.
 async function deriveInPage(page, options) {
@@ -65,7 +44,7 @@ describe('the package in Chromium, through an import map', () => {
   const requests = [];
 
   before(async () => {
-    server = await serveProject();
+    server = await serveFolder(project);
     origin = `http://127.0.0.1:${server.address().port}`;
     chromium = await launchChromium();
     page = await chromium.browser.newPage();

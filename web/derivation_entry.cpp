@@ -1,6 +1,7 @@
 // The module's entry points, called from web/interface.js: the start-up
 // self-test, the reading of a request as the program's command line, and
-// the program's own derivation with its report, taken one run a call so
+// the derivation of any request, with the program's own report wherever
+// the program's command line could carry the request, taken one run a call so
 // that JavaScript regains control between runs (to post progress, to
 // answer, and to be stopped at once by the page). The steps
 // are those of derive/'s RunDerivationWith, so the report is the
@@ -9,6 +10,8 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "derive/iterated_derivation.h"
 #include "derive/self_test.h"
@@ -23,9 +26,54 @@
 
 namespace {
 
-// The derivation under way or last ended, and whether it is under way.
+// The derivation under way or last ended, whether it is under way, and
+// whether it writes the program's report.
 DerivationInProgress derivation;
 bool under_way = false;
+bool reported = false;
+
+// The module's own copy of a password the program's settings cannot hold
+// (beyond the command line): the chain reads it for as long as it runs.
+uint8_t* unreported_password = nullptr;
+uint32_t unreported_password_len = 0;
+
+void WipeUnreportedPassword() {
+  if (unreported_password == nullptr) return;
+  secure_zero(unreported_password, unreported_password_len);
+  std::free(unreported_password);
+  unreported_password = nullptr;
+  unreported_password_len = 0;
+}
+
+// The bound of a request's runs: its count, its duration, or the
+// program's default duration.
+ChainLimit LimitOf(const WebRequest& request) {
+  if (request.iterations != 0) return ChainLimit{request.iterations, 0};
+  const uint32_t seconds = request.seconds != 0 ? request.seconds : DefaultDurationSeconds;
+  return ChainLimit{0, uint64_t{seconds} * 1000};
+}
+
+// Begins the chain over the request's own bytes, with no report: the
+// program could not have been given this request, so there is no report
+// of its to write.
+bool BeginUnreported(const WebRequest& request) {
+  // One byte more than the password, so that an empty one still has a place.
+  unreported_password = static_cast<uint8_t*>(std::malloc(size_t{request.password_len} + 1));
+  if (unreported_password == nullptr) return false;
+  unreported_password_len = request.password_len;
+  if (request.password_len != 0)
+    std::memcpy(unreported_password, request.password, request.password_len);
+  chain_begin(&derivation.chain, unreported_password, unreported_password_len, request.salt,
+              LimitOf(request), Calibration.Frequency);
+  derivation.elapsed_ms = 0;
+  return true;
+}
+
+void EndUnreported() {
+  derivation.elapsed_ms =
+      TicksToMs(chain_elapsed_ticks(&derivation.chain), Calibration.TicksPerMs);
+  chain_release(&derivation.chain);
+}
 
 WebRequest RequestOf(const uint8_t* password, uint32_t password_len, const uint8_t* salt,
                      uint32_t iterations, uint32_t seconds) {
@@ -69,27 +117,36 @@ EMSCRIPTEN_KEEPALIVE const char* vardhash_check(const uint8_t* password, uint32_
   return refusal;
 }
 
-// Starts the derivation of that command line: reads it into the program's
-// settings as its parser does and writes the report's parameter lines.
-// Returns null, or the refusal of vardhash_check with nothing begun.
-EMSCRIPTEN_KEEPALIVE const char* vardhash_begin(const uint8_t* password, uint32_t password_len,
-                                                const uint8_t* salt, uint32_t iterations,
-                                                uint32_t seconds) {
-  const char* refusal =
-      ReadWebRequest(RequestOf(password, password_len, salt, iterations, seconds), &Settings);
-  if (refusal != nullptr) return refusal;
+// Starts the derivation of any request (any password bytes, a salt of
+// 32 bytes or none, at most one of iterations and seconds other than 0;
+// neither: the program's 5 seconds). Where the program's command line
+// carries the request, it is read into the program's settings as its
+// parser reads it and the report's parameter lines are written: returns 1.
+// Otherwise the chain runs over the request's own bytes and no report is
+// written: returns 0. Returns -1 when the module has no memory for the
+// password, with nothing begun.
+EMSCRIPTEN_KEEPALIVE int vardhash_begin(const uint8_t* password, uint32_t password_len,
+                                        const uint8_t* salt, uint32_t iterations,
+                                        uint32_t seconds) {
+  const WebRequest request = RequestOf(password, password_len, salt, iterations, seconds);
   ClearWebOutput();
-  BeginDerivation(&derivation);
+  reported = ReadWebRequest(request, &Settings) == nullptr;
+  if (reported) {
+    BeginDerivation(&derivation);
+  } else if (!BeginUnreported(request)) {
+    return -1;
+  }
   under_way = true;
-  return nullptr;
+  return reported ? 1 : 0;
 }
 
 // One run. Returns 1 when another run follows; after the last one it
-// writes the result lines and returns 0.
+// writes the result lines (of a reported derivation) and returns 0.
 EMSCRIPTEN_KEEPALIVE int vardhash_next_run() {
   if (!under_way) return 0;
   if (DeriveNextRun(&derivation, scrypt_try_derive)) return 1;
-  EndDerivation(&derivation);
+  if (reported) EndDerivation(&derivation);
+  else EndUnreported();
   under_way = false;
   return 0;
 }
@@ -105,19 +162,22 @@ EMSCRIPTEN_KEEPALIVE double vardhash_elapsed_ms() {
 // The key: the xor of every run's output so far, 32 bytes.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vardhash_key() { return derivation.chain.accumulator; }
 
-// The text written since the derivation began (the report), or by the
-// self-test.
+// The text written since the derivation began (the report; nothing for a
+// derivation without one), or by the self-test.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vardhash_output() { return WebOutputBytes(); }
 EMSCRIPTEN_KEEPALIVE uint32_t vardhash_output_length() { return WebOutputLength(); }
 
-// Ends the derivation, finished or abandoned: wipes the password, the key,
+// Ends the derivation, finished or abandoned: wipes the password (the
+// settings' or the module's own copy), the key,
 // the working salt and the report, once JavaScript has taken its copies,
 // and releases the table an abandoned derivation still holds.
 EMSCRIPTEN_KEEPALIVE void vardhash_finish() {
   under_way = false;
+  reported = false;
   chain_wipe(&derivation.chain);
   secure_zero(&derivation, sizeof derivation);
   secure_zero(&Settings, sizeof Settings);
+  WipeUnreportedPassword();
   WipeWebOutput();
 }
 

@@ -3,7 +3,9 @@
 // forms it is delivered in, each of which adds how it gets its engines and
 // how it is loaded: vardhash.js (the page's classic script, which its
 // worker runs, and a CommonJS module for Node) and the npm package's ES
-// module (package/index.js). The build puts this file after either.
+// module (package/index.js, which the package's Node entry runs in its
+// worker threads; the entry itself, package/node.cjs, takes the checks of
+// the options from here). The build puts this file after each of them.
 // Nothing here speaks to the network.
 //
 //   derive({password, salt, iterations, seconds, onProgress, signal, engine})
@@ -21,13 +23,19 @@
 //   resolves to {key, iterations, elapsedMs, report, reportBytes, engine}:
 //   key (32 bytes), iterations and elapsedMs come from the derivation
 //   itself; report is the program's report (CR LF line ends) decoded as
-//   UTF-8, reportBytes its exact bytes. The module takes only what the
-//   program's own command line could carry (see check); anything else
-//   rejects with a message that says what is wrong.
+//   UTF-8, reportBytes its exact bytes. derive takes any password and any
+//   salt, as the C library does; where the program's own command line
+//   could not carry the request (see check), there is no report of the
+//   program's for it, and report and reportBytes are null. Options of the
+//   wrong type reject with a TypeError, values out of range with a
+//   RangeError, each naming the value as it was given.
 //
 //   check(options)   the same options (onProgress and signal unused):
-//                    resolves to null when derive would take them, else to
-//                    the very message derive would reject with
+//                    resolves to null when the program's command line
+//                    carries the request (derive then gives its report),
+//                    else to why not, as a sentence (the page refuses such
+//                    a request with it); for options derive refuses, to
+//                    derive's message
 //   loadEngine(form) loads an engine form and runs the program's start-up
 //                    self-test in it; "auto" loads both forms (SIMD only
 //                    where this WebAssembly engine validates it), times
@@ -39,12 +47,110 @@
 //                    one form loads)
 //   simdSupported()  whether this WebAssembly engine runs the SIMD form
 //
-// Derivations run one after another; each takes one call into the module
+// Derivations run one after another here (the package's Node entry runs
+// them on worker threads, each thread through this interface); each takes one call into the module
 // a run and returns to the event loop between runs (and between the short
 // timings of "auto"), so that no call holds the thread for longer than
 // about one run: the page's worker answers checks meanwhile and stops at
 // once when it is ended, and a page or a Node program that derives on its
 // main thread stays responsive.
+
+// The checks of derive's options, which the interface and the package's
+// Node entry (before it posts a request to a worker thread) share.
+function vardhashChecks() {
+  'use strict';
+
+  const SaltBytes = 32;
+  const MaxCount = 0xffffffff;
+  const Forms = ['simd', 'portable'];
+
+  // A value as the caller wrote it: strings quoted, arrays and objects by
+  // their kind, so that a message shows what was given.
+  function shown(value) {
+    if (typeof value === 'string') return JSON.stringify(value);
+    if (typeof value === 'bigint') return String(value) + 'n';
+    if (typeof value === 'function') return 'a function';
+    if (value === null || typeof value !== 'object') return String(value);
+    if (ArrayBuffer.isView(value))
+      return 'a ' + value.constructor.name + ' of ' + value.length + ' elements';
+    if (Array.isArray(value)) return 'an array of ' + value.length + ' elements';
+    const kind = value.constructor && value.constructor.name;
+    return kind && kind !== 'Object' ? 'a ' + kind : 'an object';
+  }
+
+  function checkCount(name, value) {
+    if (typeof value !== 'number')
+      throw new TypeError(name + ' must be a number, not ' + shown(value));
+    if (!Number.isInteger(value) || value < 1 || value > MaxCount)
+      throw new RangeError(name + ' must be a whole number from 1 to ' + MaxCount + ', not ' +
+                           shown(value));
+    return value;
+  }
+
+  function checkForm(requested) {
+    const form = requested === undefined || requested === null ? 'auto' : requested;
+    if (form !== 'auto' && !Forms.includes(form)) {
+      const message = 'engine must be "simd", "portable" or "auto", not ' + shown(requested);
+      throw typeof requested === 'string' ? new RangeError(message) : new TypeError(message);
+    }
+    return form;
+  }
+
+  // An AbortSignal, or an object that behaves as one (another realm's).
+  const isSignal = (signal) => typeof signal === 'object' && typeof signal.aborted === 'boolean' &&
+                               typeof signal.addEventListener === 'function' &&
+                               typeof signal.removeEventListener === 'function';
+
+  const given = (value) => value !== undefined && value !== null;
+
+  // The request as the module takes it, or a TypeError or RangeError that
+  // says what is wrong with it. Any password and any salt of 32 bytes are
+  // taken; what the program's command line can carry is check's question.
+  function checkRequest(options) {
+    if (options === null || typeof options !== 'object')
+      throw new TypeError('derive takes one object, {password, salt, iterations, seconds}, not ' +
+                          shown(options));
+    const text = options.password === undefined ? '' : options.password;
+    if (typeof text !== 'string' && !(text instanceof Uint8Array))
+      throw new TypeError('password must be a string or a Uint8Array, not ' + shown(text));
+
+    const salt = given(options.salt) ? options.salt : null;
+    if (salt !== null && !(salt instanceof Uint8Array))
+      throw new TypeError('salt must be a Uint8Array of 32 bytes, not ' + shown(salt));
+    if (salt !== null && salt.length !== SaltBytes)
+      throw new RangeError('salt must be 32 bytes, not ' + salt.length);
+
+    if (given(options.iterations) && given(options.seconds))
+      throw new TypeError('give iterations or seconds, not both (iterations ' +
+                          shown(options.iterations) + ', seconds ' + shown(options.seconds) + ')');
+    const iterations = given(options.iterations) ? checkCount('iterations', options.iterations) : 0;
+    const seconds = given(options.seconds) ? checkCount('seconds', options.seconds) : 0;
+    if (given(options.onProgress) && typeof options.onProgress !== 'function')
+      throw new TypeError('onProgress must be a function, not ' + shown(options.onProgress));
+    const signal = given(options.signal) ? options.signal : null;
+    if (signal !== null && !isSignal(signal))
+      throw new TypeError('signal must be an AbortSignal, not ' + shown(signal));
+    const engine = checkForm(options.engine);
+    // The request's own copy of the password, taken now: the caller may
+    // change or zero its array once the call has returned.
+    const password = typeof text === 'string' ? new TextEncoder().encode(text) : new Uint8Array(text);
+    return {password, salt: salt === null ? null : new Uint8Array(salt), iterations, seconds,
+            signal, engine};
+  }
+
+  // What an aborted request rejects with: the signal's reason, as fetch
+  // does; a signal of an engine too old to give one, an AbortError.
+  function abortReason(signal) {
+    return signal.reason !== undefined ? signal.reason
+                                       : new DOMException('The operation was aborted.', 'AbortError');
+  }
+
+  function stopIfAborted(signal) {
+    if (signal !== null && signal.aborted) throw abortReason(signal);
+  }
+
+  return {checkRequest, checkForm, abortReason, stopIfAborted, SaltBytes, Forms};
+}
 
 // The interface over engineParts(form), which gives (or resolves to) the
 // factory of an engine form's module and its WebAssembly bytes:
@@ -52,10 +158,8 @@
 function vardhashInterface(engineParts) {
   'use strict';
 
-  const SaltBytes = 32;
+  const {checkRequest, checkForm, abortReason, stopIfAborted, SaltBytes, Forms} = vardhashChecks();
   const KeyBytes = 32;
-  const MaxCount = 0xffffffff;
-  const Forms = ['simd', 'portable'];
 
   // The smallest module that uses a SIMD instruction (i8x16.popcnt):
   // it validates exactly where the engine runs WebAssembly SIMD.
@@ -89,10 +193,9 @@ function vardhashInterface(engineParts) {
     });
   }
 
-  function checkForm(requested) {
-    const form = requested === undefined || requested === null ? 'auto' : requested;
-    if (form !== 'auto' && !Forms.includes(form))
-      throw new Error('engine must be "simd", "portable" or "auto", not ' + JSON.stringify(form));
+  // The form asked for, which this WebAssembly engine must be able to run.
+  function runnableForm(requested) {
+    const form = checkForm(requested);
     if (form === 'simd' && !simdSupported())
       throw new Error('this WebAssembly engine does not validate SIMD modules');
     return form;
@@ -238,63 +341,8 @@ function vardhashInterface(engineParts) {
   }
 
   function loadEngine(requested) {
-    const form = checkForm(requested);
+    const form = runnableForm(requested);
     return form === 'auto' ? chooseForm() : loadForm(form);
-  }
-
-  function checkCount(name, value) {
-    if (!Number.isInteger(value) || value < 1 || value > MaxCount)
-      throw new RangeError(name + ' must be a whole number from 1 to ' + MaxCount + ', not ' +
-                           String(value));
-    return value;
-  }
-
-  // The request as the module takes it, or an error that says what is
-  // wrong with its form. What the program's command line can carry is the
-  // module's to decide.
-  function checkRequest(options) {
-    if (options === null || typeof options !== 'object')
-      throw new TypeError('derive takes one object: {password, salt, iterations, seconds}');
-    const text = options.password === undefined ? '' : options.password;
-    if (typeof text !== 'string' && !(text instanceof Uint8Array))
-      throw new TypeError('password must be a string or a Uint8Array');
-
-    let salt = options.salt === undefined || options.salt === null ? null : options.salt;
-    if (salt !== null && !(salt instanceof Uint8Array))
-      throw new TypeError('salt must be a Uint8Array of 32 bytes');
-    if (salt !== null && salt.length !== SaltBytes)
-      throw new RangeError('salt must be 32 bytes, not ' + salt.length);
-
-    const given = (value) => value !== undefined && value !== null;
-    if (given(options.iterations) && given(options.seconds))
-      throw new RangeError('give iterations or seconds, not both');
-    const iterations = given(options.iterations) ? checkCount('iterations', options.iterations) : 0;
-    const seconds = given(options.seconds) ? checkCount('seconds', options.seconds) : 0;
-    if (options.onProgress !== undefined && typeof options.onProgress !== 'function')
-      throw new TypeError('onProgress must be a function');
-    const signal = given(options.signal) ? options.signal : null;
-    if (signal !== null && !isSignal(signal)) throw new TypeError('signal must be an AbortSignal');
-    checkForm(options.engine);
-    // The request's own copy of the password, taken now: the caller may
-    // change or zero its array once the call has returned.
-    const password = typeof text === 'string' ? new TextEncoder().encode(text) : new Uint8Array(text);
-    return {password, salt, iterations, seconds, signal};
-  }
-
-  // An AbortSignal, or an object that behaves as one (another realm's).
-  const isSignal = (signal) => typeof signal === 'object' && typeof signal.aborted === 'boolean' &&
-                               typeof signal.addEventListener === 'function' &&
-                               typeof signal.removeEventListener === 'function';
-
-  // What an aborted request rejects with: the signal's reason, as fetch
-  // does; a signal of an engine too old to give one, an AbortError.
-  function abortReason(signal) {
-    return signal.reason !== undefined ? signal.reason
-                                       : new DOMException('The operation was aborted.', 'AbortError');
-  }
-
-  function stopIfAborted(signal) {
-    if (signal !== null && signal.aborted) throw abortReason(signal);
   }
 
   // work, or its signal's reason as soon as the signal is aborted while
@@ -320,8 +368,8 @@ function vardhashInterface(engineParts) {
 
   // Calls entry(password, length, salt, iterations, seconds) of the module
   // with the request in its memory, wiped and freed again after the call,
-  // and the request's copy of the password zeroed; returns the refusal the
-  // entry returns, or null.
+  // and the request's copy of the password zeroed; returns what the entry
+  // returns.
   function withRequest(module, request, entry) {
     const place = (bytes) => {
       const at = module._malloc(Math.max(bytes.length, 1));
@@ -335,9 +383,7 @@ function vardhashInterface(engineParts) {
     const password = place(request.password);
     const salt = request.salt ? place(request.salt) : 0;
     try {
-      const refusal = entry(password, request.password.length, salt, request.iterations,
-                            request.seconds);
-      return refusal ? module.UTF8ToString(refusal) : null;
+      return entry(password, request.password.length, salt, request.iterations, request.seconds);
     } finally {
       wipeAndFree(password, request.password.length);
       if (salt) wipeAndFree(salt, SaltBytes);
@@ -349,26 +395,29 @@ function vardhashInterface(engineParts) {
     let request;
     try {
       request = checkRequest(options);
+      runnableForm(request.engine);
     } catch (e) {
       return e.message;
     }
     try {
-      const engine = await loadEngine(options.engine);
-      return withRequest(engine.module, request, engine.module._vardhash_check);
+      const engine = await loadEngine(request.engine);
+      const refusal = withRequest(engine.module, request, engine.module._vardhash_check);
+      return refusal ? engine.module.UTF8ToString(refusal) : null;
     } finally {
       forget(request);
     }
   }
 
-  // The result, from the derivation's own state and its report.
-  function resultOf(module, form) {
+  // The result, from the derivation's own state and its report (null for
+  // a request the program's command line could not carry).
+  function resultOf(module, form, reported) {
     const keyAt = module._vardhash_key();
-    const reportBytes = outputOf(module);
+    const reportBytes = reported ? outputOf(module) : null;
     return {
       key: module.HEAPU8.slice(keyAt, keyAt + KeyBytes),
       iterations: module._vardhash_runs(),
       elapsedMs: module._vardhash_elapsed_ms(),
-      report: decoder.decode(reportBytes),
+      report: reported ? decoder.decode(reportBytes) : null,
       reportBytes,
       engine: form,
     };
@@ -380,8 +429,9 @@ function vardhashInterface(engineParts) {
     stopIfAborted(request.signal);
     const module = engine.module;
     engine.stderr.length = 0;
-    const refusal = withRequest(module, request, module._vardhash_begin);
-    if (refusal) throw new RangeError(refusal);
+    const begun = withRequest(module, request, module._vardhash_begin);
+    if (begun < 0) throw new RangeError('the engine has no memory for a password of ' +
+                                        request.password.length + ' bytes');
     try {
       for (;;) {
         let more;
@@ -396,7 +446,7 @@ function vardhashInterface(engineParts) {
         }
         if (onProgress)
           onProgress({runs: module._vardhash_runs(), elapsedMs: module._vardhash_elapsed_ms()});
-        if (!more) return resultOf(module, engine.form);
+        if (!more) return resultOf(module, engine.form, begun === 1);
         await nextTask();
         stopIfAborted(request.signal);
       }
@@ -411,7 +461,7 @@ function vardhashInterface(engineParts) {
     let running = false;
     try {
       stopIfAborted(signal);
-      const engine = await untilAborted(signal, loadEngine(options.engine));
+      const engine = await untilAborted(signal, loadEngine(request.engine));
       const run = engine.idle.then(() => {
         running = true;
         return runDerivation(engine, request, options.onProgress);

@@ -1,16 +1,23 @@
-// Build step of the npm package: the package's folder, from the page's own
-// engines and the interface the page has, packed by npm.
+// Build step of the npm package: the package's folder, from the engines
+// (the page's, linked without Node's file system: ENGINES_DIR) and the
+// interface the page has, packed by npm.
 //
-//   node make_package.js OUT_DIR SOURCE_DIR WEB_DIR VERSION NPM
+//   node make_package.js OUT_DIR SOURCE_DIR ENGINES_DIR VERSION NPM
 //
 // OUT_DIR/package/      what the package holds: package.json (from
 //                       web/package/package.json, with the npm version of
-//                       VERSION), index.js (web/package/index.js, then
-//                       web/interface.js), index.d.ts, both engines
-//                       (vardhash-engine-FORM.wasm of WEB_DIR as they are,
-//                       and the page's vardhash-engine-FORM.js as an ES
-//                       module), README.md (from the project's README: its
-//                       section for JavaScript) and LICENSE
+//                       VERSION); index.js (web/package/index.js, then
+//                       web/interface.js), for browsers, Deno and
+//                       bundlers; node.cjs (web/package/node.cjs, then
+//                       web/interface.js), node.mjs and node-worker.js,
+//                       Node's entries and their worker thread; the
+//                       declarations, index.d.ts for index.js and
+//                       node.d.mts and node.d.cts for Node's (index.d.ts,
+//                       then web/package/node-pool.d.ts); both engines,
+//                       vardhash-engine-FORM.js, each an ES module with
+//                       its WebAssembly (ENGINES_DIR's .wasm) embedded;
+//                       README.md (from the project's README: its section
+//                       for JavaScript) and LICENSE
 // OUT_DIR/vardhash-VERSION.tgz
 //                       the folder as `npm pack` packs it
 //
@@ -23,7 +30,7 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const [outDir, sourceDir, webDir, version, npm] = process.argv.slice(2);
+const [outDir, sourceDir, enginesDir, version, npm] = process.argv.slice(2);
 const packageDir = path.join(outDir, 'package');
 const read = (file) => fs.readFileSync(file, 'utf8');
 
@@ -57,17 +64,43 @@ function manifest() {
   return JSON.stringify({name, version: npmVersion(version), ...fields}, null, 2) + '\n';
 }
 
-// An engine's module as the page's build makes it (a script that defines
-// the factory, for browsers' classic scripts and Node's CommonJS), made an
-// ES module: its factory the default export. In Node the factory takes its
-// folder from __dirname, which an ES module lacks; the interface gives it
-// its WebAssembly, so the folder is never used.
+// The script without emscripten's closing lines that export the factory to
+// CommonJS or AMD loaders: in an ES module they would be read as globals
+// (bundlers warn of them), and the module exports it itself.
+function withoutModuleExport(script, name) {
+  const tail = `if (typeof exports === 'object' && typeof module === 'object')\n` +
+               `  module.exports = ${name};\n` +
+               `else if (typeof define === 'function' && define['amd'])\n` +
+               `  define([], function() { return ${name}; });\n` +
+               `else if (typeof exports === 'object')\n` +
+               `  exports["${name}"] = ${name};\n`;
+  if (!script.endsWith(tail)) fail(`the engine script ${name} does not end as emscripten's do`);
+  return script.slice(0, -tail.length);
+}
+
+// An engine's module as emscripten makes it (a script that defines the
+// factory), made an ES module: its factory the default export, and its
+// WebAssembly embedded as base64, decoded when wasm() is called. Embedded,
+// the WebAssembly needs no file beside the module that a bundler would
+// have to copy, a server to serve or Deno to be allowed to read; base64
+// costs a third more bytes, of which gzip takes back most (docs/performance.md).
 function engineModule(form) {
   const name = form === 'simd' ? 'VardhashEngineSimd' : 'VardhashEnginePortable';
-  const script = read(path.join(webDir, `vardhash-engine-${form}.js`));
+  const script = withoutModuleExport(read(path.join(enginesDir, `vardhash-engine-${form}.js`)), name);
   if (!new RegExp(`^\\s*var ${name} = `).test(script)) fail(`vardhash-engine-${form}.js does not define ${name}`);
-  return `// The ${form} engine of Vardhash (emscripten's module factory), as an ES module.\n` +
-         'const __dirname = undefined;\n' + script + `\nexport default ${name};\n`;
+  if (/\brequire\s*\(/.test(script)) fail(`vardhash-engine-${form}.js calls require: it must be built for browsers only`);
+  const wasm = fs.readFileSync(path.join(enginesDir, `vardhash-engine-${form}.wasm`)).toString('base64');
+  return `// The ${form} engine of Vardhash (emscripten's module factory), as an ES module, with its\n` +
+         '// WebAssembly.\n' + script +
+         `\nexport default ${name};\n\n` +
+         `const base64 = '${wasm}';\n\n` +
+         '// The WebAssembly, as a fresh array at each call.\n' +
+         'export function wasm() {\n' +
+         '  const text = atob(base64);\n' +
+         '  const bytes = new Uint8Array(text.length);\n' +
+         '  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n' +
+         '  return bytes;\n' +
+         '}\n';
 }
 
 // The README's section for JavaScript users, as the package's README.
@@ -92,26 +125,41 @@ fs.rmSync(packageDir, {recursive: true, force: true});
 fs.mkdirSync(packageDir, {recursive: true});
 fs.chmodSync(packageDir, 0o755);
 
+const source = (name) => read(path.join(sourceDir, 'web', name));
+const withInterface = (name) => [source(name), source('interface.js')].join('\n');
 write('package.json', manifest());
-write('index.js', [read(path.join(sourceDir, 'web', 'package', 'index.js')),
-                   read(path.join(sourceDir, 'web', 'interface.js'))].join('\n'));
-write('index.d.ts', read(path.join(sourceDir, 'web', 'package', 'index.d.ts')));
-for (const form of ['simd', 'portable']) {
-  write(`vardhash-engine-${form}.js`, engineModule(form));
-  write(`vardhash-engine-${form}.wasm`, fs.readFileSync(path.join(webDir, `vardhash-engine-${form}.wasm`)));
-}
+write('index.js', withInterface('package/index.js'));
+write('node.cjs', withInterface('package/node.cjs'));
+write('node.mjs', source('package/node.mjs'));
+write('node-worker.js', source('package/node-worker.js'));
+write('index.d.ts', source('package/index.d.ts'));
+const nodeDeclarations = [source('package/index.d.ts'), source('package/node-pool.d.ts')].join('\n');
+write('node.d.mts', nodeDeclarations);
+write('node.d.cts', nodeDeclarations);
+for (const form of ['simd', 'portable']) write(`vardhash-engine-${form}.js`, engineModule(form));
 write('README.md', readme());
 write('LICENSE', read(path.join(sourceDir, 'LICENSE')));
 
 // npm pack, run in the package's folder so that no .npmrc of a folder
-// above it applies, without the user's configuration, the network, a log
-// or a cache outside OUT_DIR.
+// above it applies, with every setting it reads given here: no user's or
+// global npmrc (--userconfig, --globalconfig), no npm_config_* variable of
+// the environment (npm reads them in any case), no network, and no log or
+// cache outside OUT_DIR. So nothing of the machine or the caller, such as
+// a dry run or another destination, changes what is packed.
 const cache = path.join(outDir, 'npm-cache');
+// npm refuses one file as both configurations: the global one is an
+// empty file of OUT_DIR's.
+const noGlobalConfig = path.join(outDir, 'empty-global-npmrc');
+fs.writeFileSync(noGlobalConfig, '');
+const environment = Object.fromEntries(
+    Object.entries(process.env).filter(([name]) => !/^npm_config_/i.test(name)));
 const packed = JSON.parse(execFileSync(npm, [
   'pack', '--json', '--pack-destination', outDir, '--offline', '--ignore-scripts', '--logs-max=0',
-  '--cache', cache, '--userconfig', '/dev/null', '--update-notifier=false',
-], {cwd: packageDir, stdio: ['ignore', 'pipe', 'inherit']}).toString());
+  '--cache', cache, '--userconfig', '/dev/null', '--globalconfig', noGlobalConfig,
+  '--update-notifier=false',
+], {cwd: packageDir, env: environment, stdio: ['ignore', 'pipe', 'inherit']}).toString());
 fs.rmSync(cache, {recursive: true, force: true});
+fs.rmSync(noGlobalConfig);
 const tarball = path.join(outDir, `vardhash-${version}.tgz`);
 fs.renameSync(path.join(outDir, packed[0].filename), tarball);
 fs.chmodSync(tarball, 0o644);

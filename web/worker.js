@@ -1,6 +1,9 @@
 // The page's worker: loads the engine (the page's first message), answers
 // checks of what the program's command line can carry, and runs one
-// derivation a message, posting its progress after every run. Between runs
+// derivation a message, posting its progress after every run. The page
+// takes only what the program could take: a derivation is refused, with
+// the check's message, unless the check passes, though the interface
+// itself derives any password. Between runs
 // it returns to its event loop: a check sent meanwhile is answered there,
 // and the page cancels by ending the worker, which then stops within the
 // run under way. The page starts a fresh worker for the next derivation.
@@ -12,6 +15,7 @@
 //   {type: 'derive', password, salt, iterations, seconds}
 //                                      -> {type: 'progress', runs, elapsedMs} after each run,
 //                                         then {type: 'result', result} or {type: 'error', message}
+//                                         (a refusal: the check's message)
 'use strict';
 
 // The form the page asked for; "auto" keeps its choice once made.
@@ -25,14 +29,30 @@ const requestOf = (message) => ({
   engine,
 });
 
+// Zeroes the message's copy of the password, once the interface has
+// taken its own: only the module holds it while the call goes on.
+function forget(message) {
+  if (message.password instanceof Uint8Array) message.password.fill(0);
+}
+
 // Calls Vardhash's check or derive with the message's request. The call
-// copies the password at once; the message's copy is zeroed then, so that
-// only the module holds it while the call goes on.
+// copies the password at once.
 function withRequest(call, message, extra) {
   try {
     return call({...requestOf(message), ...extra});
   } finally {
-    if (message.password instanceof Uint8Array) message.password.fill(0);
+    forget(message);
+  }
+}
+
+// The check's refusal of the message's request, or null. The message's
+// password is left for the derivation that follows.
+async function refusalOf(message) {
+  try {
+    return await Vardhash.check(requestOf(message));
+  } catch (e) {
+    forget(message);
+    throw e;
   }
 }
 
@@ -50,6 +70,11 @@ const handlers = {
     }
   },
   async derive(message) {
+    const refusal = await refusalOf(message);
+    if (refusal !== null) {
+      forget(message);
+      return {type: 'error', message: refusal};
+    }
     const result = await withRequest(Vardhash.derive, message, {
       onProgress: (progress) => self.postMessage({type: 'progress', ...progress}),
     });

@@ -7,8 +7,10 @@
 # WebDriver BiDi) and WebKitGTK (MiniBrowser on a virtual display, over
 # WebDriver); the page in one file, vardhash.html, in Chromium; the npm
 # package, installed offline into an empty project, in Node, TypeScript and
-# Chromium. Screenshots land in build/wasm/web/screenshots.
-# The npm packages of the tests are installed from their lockfile.
+# Chromium (its bundlers and other runtimes: 75-npm.sh). Screenshots land in
+# build/wasm/web/screenshots.
+# The npm packages of the tests are installed from their lockfile. Every
+# Node test runs under a time limit, so that a hang fails in minutes.
 # needs: base web
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,29 +22,31 @@ emcmake cmake --preset wasm
 cmake --build --preset wasm -j2
 
 npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts
+# node_test FILE: one test file, each test at most 10 minutes.
+node_test() { timeout 1200 node --test --test-timeout=600000 "$@"; }
 web=build/wasm/web/web
-VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/module.test.js
+VARDHASH_WEB_DIR="$PWD/$web" node_test web/tests/module.test.js
 # No password, run output or key left in either engine's memory; the
 # interface's own arrays zeroed.
-VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/secrets.test.js
+VARDHASH_WEB_DIR="$PWD/$web" node_test web/tests/secrets.test.js
 # The npm package as its users get it: the tarball the build packed, its
 # form and manifest, installed offline into an empty project; there, in
 # Node (known answers, a duration, aborts), in a strict TypeScript check,
-# the README's example, the memory scan, and in Chromium through an import
-# map, in the page and in a module worker.
+# the README's examples, the memory scan in the package's worker threads,
+# and in Chromium through an import map, in the page and in a module worker.
 version=$(sed -n 's/.*v\([0-9]*\.[0-9]*\.[0-9]*\.[0-9]*\), published.*/\1/p' resources/usage.txt)
 package=$PWD/build/wasm/web/npm/vardhash-$version.tgz
 project=$PWD/build/wasm/web/package-project
 node web/tests/package_project.js install "$package" "$version" "$project"
 VARDHASH_PACKAGE="$package" VARDHASH_PACKAGE_PROJECT="$project" VARDHASH_WEB_DIR="$PWD/$web" \
-  node --test web/tests/package.test.js
-VARDHASH_PACKAGE_PROJECT="$project" node --test web/tests/secrets.test.js
-VARDHASH_PACKAGE_PROJECT="$project" node --test web/tests/package_browser_test.js
+  node_test web/tests/package.test.js
+VARDHASH_PACKAGE_PROJECT="$project" node_test --require ./web/tests/worker_memory.cjs web/tests/secrets.test.js
+VARDHASH_PACKAGE_PROJECT="$project" node_test web/tests/package_browser_test.js
 # The page as one file, alone in a folder, and its worker: the policy by
 # hash (no file beside it), the worker's messages, the stop of a derivation
 # cancelled on the page, measured as Chromium's processor time, and the
 # arrays that carried the password zeroed in page and worker.
-VARDHASH_WEB_DIR="$PWD/$web" node --test web/tests/worker_test.js
+VARDHASH_WEB_DIR="$PWD/$web" node_test web/tests/worker_test.js
 shots=build/wasm/web/screenshots
 # page_test BROWSER [PAGE]: one browser's run, stopped if a browser hangs.
 page_test() { timeout 600 node web/tests/page_test.js "$web" "$shots" "$@"; }

@@ -43,10 +43,9 @@ interface CommonOptions {
 }
 
 /**
- * What to derive: the password, the salt, and either a run count
- * (iterations) or a duration (seconds), not both; with neither, the
- * program's 5 seconds. The request must be one the program's own command
- * line could carry (see check).
+ * What to derive: the password (any bytes), the salt (32 bytes, or none),
+ * and either a run count (iterations) or a duration (seconds), not both;
+ * with neither, the program's 5 seconds.
  */
 export type DeriveOptions = CommonOptions & (
   | {
@@ -70,29 +69,41 @@ export interface DeriveResult {
   iterations: number;
   /** The milliseconds the derivation took. */
   elapsedMs: number;
-  /** The program's report for the same request (CR LF line ends). It shows the password. */
-  report: string;
-  /** The report's exact bytes. */
-  reportBytes: Uint8Array;
+  /**
+   * The program's report for the same request (CR LF line ends), as the
+   * program prints it for the command line "vardhash PASSWORD [SALT]
+   * [Ni|Ns]". It shows the password. null where that command line could not
+   * carry the request (check says why): a password the program would read
+   * as a salt, a count or a duration, one with a zero byte or that cannot
+   * be quoted, or one that makes the line longer than 300 bytes. The key
+   * is derived all the same; the program has no report for it.
+   */
+  report: string | null;
+  /** The report's exact bytes (null with report). */
+  reportBytes: Uint8Array | null;
   /** The engine form that derived the key. */
   engine: EngineForm;
 }
 
 /**
- * Derives the key. The promise resolves once the derivation has ended. It
- * rejects with an error whose message says what is wrong for options of
- * the wrong form (a TypeError or RangeError, mostly) and with a RangeError
- * for a request the program's command line could not carry (the message
- * check gives); with the signal's reason when aborted. Derivations asked
- * for at once run one after another. Each run holds the calling thread for
- * one call into the engine (some tens of milliseconds); between runs the
- * event loop goes on.
+ * Derives the key of any password and salt. The promise resolves once the
+ * derivation has ended. It rejects with a TypeError for an option of the
+ * wrong type and a RangeError for a value out of range, each message
+ * naming the value as given; with the signal's reason when aborted. In
+ * Node the derivation runs on a worker thread of the package's pool (see
+ * setPoolSize), and the calling thread is never held. Elsewhere (browsers,
+ * Deno) derivations asked for at once run one after another on the
+ * calling thread, each run holding it for one call into the engine (some
+ * tens of milliseconds), with the event loop going on between runs; a
+ * page keeps its main thread free by deriving in a Worker.
  */
 export function derive(options: DeriveOptions): Promise<DeriveResult>;
 
 /**
- * Resolves to null when derive would take the options, else to the
- * message it would reject with. onProgress and signal are not used.
+ * Whether the program's own command line could carry the request: null
+ * when it could (derive then gives the program's report), else why not,
+ * as a sentence (the message with which the page refuses it). For options
+ * derive refuses, derive's message. onProgress and signal are not used.
  */
 export function check(options: DeriveOptions): Promise<string | null>;
 

@@ -5,6 +5,7 @@
 //   node --test web/tests/   (VARDHASH_WEB_DIR: the built web folder)
 'use strict';
 const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -212,35 +213,58 @@ describe('the interface', () => {
     });
   }
 
-  it('refuses invalid input with a message that says what is wrong', async () => {
-    const cases = [
-      [{salt: new Uint8Array(31)}, /salt must be 32 bytes, not 31/],
-      [{salt: new Uint8Array(33)}, /salt must be 32 bytes, not 33/],
-      [{salt: 'ab'.repeat(32)}, /salt must be a Uint8Array/],
-      [{iterations: 0}, /iterations must be a whole number from 1 to 4294967295, not 0/],
-      [{seconds: 0}, /seconds must be a whole number from 1 to 4294967295, not 0/],
-      [{iterations: 1.5}, /iterations must be a whole number/],
-      [{iterations: 2 ** 32}, /iterations must be a whole number/],
-      [{iterations: '3'}, /iterations must be a whole number/],
-      [{iterations: 1, seconds: 1}, /give iterations or seconds, not both/],
-      [{password: 42}, /password must be a string or a Uint8Array/],
-      [{engine: 'fast'}, /engine must be "simd", "portable" or "auto"/],
-      [{onProgress: 'yes'}, /onProgress must be a function/],
-      [null, /derive takes one object/],
-    ];
-    for (const [options, message] of cases) {
-      await assert.rejects(Vardhash.derive(options), message, JSON.stringify(options));
-      assert.match(await Vardhash.check(options), message, JSON.stringify(options));
-    }
-  });
+  // Each case: the options, the error's class and its whole message, which
+  // names the value as it was given.
+  const Invalid = [
+    [{salt: new Uint8Array(31)}, RangeError, 'salt must be 32 bytes, not 31'],
+    [{salt: new Uint8Array(33)}, RangeError, 'salt must be 32 bytes, not 33'],
+    [{salt: 'ab'.repeat(32)}, TypeError, `salt must be a Uint8Array of 32 bytes, not "${'ab'.repeat(32)}"`],
+    [{salt: [1, 2]}, TypeError, 'salt must be a Uint8Array of 32 bytes, not an array of 2 elements'],
+    [{iterations: 0}, RangeError, 'iterations must be a whole number from 1 to 4294967295, not 0'],
+    [{seconds: 0}, RangeError, 'seconds must be a whole number from 1 to 4294967295, not 0'],
+    [{iterations: 1.5}, RangeError, 'iterations must be a whole number from 1 to 4294967295, not 1.5'],
+    [{iterations: 2 ** 32}, RangeError,
+     'iterations must be a whole number from 1 to 4294967295, not 4294967296'],
+    [{iterations: NaN}, RangeError, 'iterations must be a whole number from 1 to 4294967295, not NaN'],
+    [{iterations: '2'}, TypeError, 'iterations must be a number, not "2"'],
+    [{seconds: 3n}, TypeError, 'seconds must be a number, not 3n'],
+    [{iterations: 1, seconds: 1}, TypeError, 'give iterations or seconds, not both (iterations 1, seconds 1)'],
+    [{password: 42}, TypeError, 'password must be a string or a Uint8Array, not 42'],
+    [{password: new Uint16Array(2)}, TypeError,
+     'password must be a string or a Uint8Array, not a Uint16Array of 2 elements'],
+    [{engine: 'fast'}, RangeError, 'engine must be "simd", "portable" or "auto", not "fast"'],
+    [{engine: 1}, TypeError, 'engine must be "simd", "portable" or "auto", not 1'],
+    [{onProgress: 'yes'}, TypeError, 'onProgress must be a function, not "yes"'],
+    [{signal: {}}, TypeError, 'signal must be an AbortSignal, not an object'],
+    [null, TypeError, 'derive takes one object, {password, salt, iterations, seconds}, not null'],
+    ['hunter2', TypeError, 'derive takes one object, {password, salt, iterations, seconds}, not "hunter2"'],
+  ];
+  for (const [options, type, message] of Invalid) {
+    it(`refuses ${String(message).slice(0, 60)}: a ${type.name}`, async () => {
+      await assert.rejects(Vardhash.derive(options), (e) => e instanceof type && e.message === message);
+      assert.equal(await Vardhash.check(options), message);
+    });
+  }
 });
+
+// The key of Vardhash by Node's scrypt (OpenSSL): each run salted with the
+// previous run's output, all outputs xor-ed.
+function scryptChainKey(password, salt, runs) {
+  const key = Buffer.alloc(32);
+  let next = salt === null ? Buffer.alloc(0) : Buffer.from(salt);
+  for (let run = 0; run < runs; ++run) {
+    next = crypto.scryptSync(Buffer.from(password), next, 32, {N: 512, r: 256, p: 1, maxmem: 64 << 20});
+    for (let i = 0; i < 32; ++i) key[i] ^= next[i];
+  }
+  return key.toString('hex');
+}
 
 // What the program's own command line could carry: "vardhash.exe PASSWORD
 // [SALT] [Ni | Ns]" as its POSIX layer joins the arguments, at most 300
 // bytes, read back by its parser as the very request. The Windows
 // program's name is the one measured: a line that the Windows program
 // started as "vardhash.exe" refuses is refused.
-describe('only what the program could be asked', () => {
+describe('what the program could be asked, and any password beyond it', () => {
   const salt = bytes(SaltHex);
   const refused = [
     // The program would read the password as something else.
@@ -264,11 +288,19 @@ describe('only what the program could be asked', () => {
     [{password: '"it\'s"', iterations: 1}, 'a password that begins with a quote and holds both kinds of quote cannot be written on a command line'],
     [{password: 'a\u0000b', iterations: 1}, 'a password cannot hold a zero byte: a command line ends at one'],
   ];
+  // The library derives each of them all the same, with no report: the
+  // program has none for such a request.
   for (const [options, problem] of refused) {
     it(`${problem === null ? 'takes' : 'refuses'} ${JSON.stringify(options.password).slice(0, 40)}` +
-       ` (${options.password.length} bytes)`, async () => {
+       ` (${options.password.length} bytes) on the command line`, async () => {
       assert.equal(await Vardhash.check(options), problem);
-      if (problem !== null) await assert.rejects(Vardhash.derive(options), {message: problem});
+      if (problem === null) return;
+      const once = {...options, iterations: 1, seconds: undefined};
+      const result = await Vardhash.derive(once);
+      assert.equal(hex(result.key), scryptChainKey(Buffer.from(options.password), options.salt ?? null, 1));
+      assert.equal(result.report, null);
+      assert.equal(result.reportBytes, null);
+      assert.equal(result.iterations, 1);
     });
   }
 
@@ -313,5 +345,44 @@ describe('only what the program could be asked', () => {
     assert.match(a.report, /^\r\n  Password: hunter2\r\n/);
     assert.match(b.report, /^\r\n  Password: other\r\n/);
     assert.equal(b.iterations, 1);
+  });
+});
+
+// Passwords and salts the program's command line could not carry, derived
+// as the C library derives them: the key by Node's scrypt, no report.
+describe('any password, as a library takes it', () => {
+  const salt = bytes(SaltHex);
+  const utf8 = (text) => new TextEncoder().encode(text);
+  const Cases = [
+    ['read as a count', utf8('2024i'), null, 2],
+    ['read as a salt', utf8('a'.repeat(64)), salt, 1],
+    ['a 300-byte passphrase', utf8('correct horse battery staple '.repeat(11).slice(0, 300)), null, 1],
+    ['with zero bytes', Uint8Array.from([0, 1, 0, 255]), salt, 2],
+    ['of 10,000 bytes beyond UTF-8', Uint8Array.from({length: 10000}, (_, i) => (i * 131 + 7) & 255), null, 1],
+    ['with a space and both quotes', utf8('say "hi" \'x\''), null, 1],
+  ];
+  for (const engine of Engines) {
+    for (const [name, password, withSalt, runs] of Cases) {
+      it(`the ${engine} engine derives a password ${name}`, async () => {
+        const result = await Vardhash.derive({password, salt: withSalt, iterations: runs, engine});
+        assert.equal(hex(result.key), scryptChainKey(password, withSalt, runs));
+        assert.deepEqual([result.iterations, result.report, result.reportBytes], [runs, null, null]);
+        assert.ok(result.elapsedMs >= 0);
+      });
+    }
+  }
+
+  it('runs such a password for a duration, the default one included', async () => {
+    const progress = [];
+    const result = await Vardhash.derive({password: '5s', seconds: 1, onProgress: (p) => progress.push(p)});
+    assert.ok(result.elapsedMs >= 1000, `${result.elapsedMs} ms`);
+    assert.equal(progress.length, result.iterations);
+    assert.equal(hex(result.key), scryptChainKey(utf8('5s'), null, result.iterations));
+  });
+
+  it('gives a carried request\'s report after one that had none', async () => {
+    await Vardhash.derive({password: '1i', iterations: 1});
+    const result = await Vardhash.derive({password: 'hunter2', iterations: 2});
+    assert.match(result.report, /^\r\n  Password: hunter2\r\n      Salt: <null>\r\nIterations: 2\r\n/);
   });
 });

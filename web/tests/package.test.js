@@ -34,12 +34,20 @@ describe('the tarball', () => {
   it('holds the page\'s engines, the interface and the license as they are', () => {
     const file = Object.fromEntries(tarEntries(tarball).map((e) => [e.name.replace(/^package\//, ''), e.data]));
     for (const form of ['simd', 'portable']) {
-      assert.deepEqual(file[`vardhash-engine-${form}.wasm`], read(path.join(webDir, `vardhash-engine-${form}.wasm`)));
-      assert.ok(file[`vardhash-engine-${form}.js`].includes(read(path.join(webDir, `vardhash-engine-${form}.js`))));
+      // The page's WebAssembly, embedded; no code for Node's file system.
+      const engine = file[`vardhash-engine-${form}.js`].toString();
+      const wasm = read(path.join(webDir, `vardhash-engine-${form}.wasm`)).toString('base64');
+      assert.ok(engine.includes(`const base64 = '${wasm}';`), `the ${form} engine's WebAssembly`);
+      assert.doesNotMatch(engine, /\brequire\s*\(/);
     }
-    assert.ok(file['index.js'].includes(read(path.join(source, 'web', 'interface.js'))));
+    const interfaceText = read(path.join(source, 'web', 'interface.js'));
+    for (const entry of ['index.js', 'node.cjs']) assert.ok(file[entry].includes(interfaceText), entry);
     assert.deepEqual(file['LICENSE'], read(path.join(source, 'LICENSE')));
-    assert.deepEqual(file['index.d.ts'], read(path.join(source, 'web', 'package', 'index.d.ts')));
+    const declarations = read(path.join(source, 'web', 'package', 'index.d.ts'));
+    assert.deepEqual(file['index.d.ts'], declarations);
+    const pool = read(path.join(source, 'web', 'package', 'node-pool.d.ts'));
+    for (const entry of ['node.d.mts', 'node.d.cts'])
+      assert.equal(file[entry].toString(), declarations + '\n' + pool, entry);
   });
 
   it('is what the project installed', () => {
@@ -63,7 +71,8 @@ function inProject(command, args, env = {}) {
 
 describe('in Node', () => {
   it('passes its tests, imported by its name', () => {
-    const run = inProject(process.execPath, ['--test', 'node.test.mjs'], {VARDHASH_WEB_TESTS: __dirname});
+    const run = inProject(process.execPath, ['--test', '--test-timeout=600000', 'node.test.mjs'],
+                          {VARDHASH_WEB_TESTS: __dirname});
     assert.equal(run.status, 0, 'node --test node.test.mjs failed');
     assert.match(run.stdout, /^# pass [1-9][0-9]*$/m, 'node.test.mjs ran no test');
   });
@@ -76,15 +85,70 @@ describe('in Node', () => {
     fs.writeFileSync(path.join(project, 'readme-example.mjs'), example);
     assert.equal(execFileSync(process.execPath, ['readme-example.mjs'], {cwd: project}).toString(), printed);
   });
+
+  it('runs the README\'s CommonJS example as pasted into a .cjs file', () => {
+    const readme = fs.readFileSync(path.join(source, 'README.md'), 'utf8');
+    const section = /^## Using it from JavaScript\n([^]*?)^## /m.exec(readme)[1];
+    const [, example] = /```js\n(const \{derive\} = require\('vardhash'\);\n[^]*?)```/.exec(section);
+    const [, printed] = /```\n([0-9a-f]{64}) 3\n```/.exec(section);
+    fs.writeFileSync(path.join(project, 'readme-example.cjs'), example);
+    assert.equal(execFileSync(process.execPath, ['readme-example.cjs'], {cwd: project}).toString(), printed + '\n');
+  });
 });
 
 describe('in TypeScript', () => {
   const tsc = path.join(__dirname, 'node_modules', 'typescript', 'bin', 'tsc');
-  for (const [name, config] of [['a consumer with the DOM\'s types', 'tsconfig.json'],
+  for (const [name, config] of [['a consumer with the DOM\'s types (nodenext)', 'tsconfig.json'],
+                                ['a consumer with the DOM\'s types (node16)', 'tsconfig.node16.json'],
+                                ['a consumer through a bundler', 'tsconfig.bundler.json'],
+                                ['a CommonJS consumer (node16)', 'tsconfig.commonjs.json'],
                                 ['a consumer with no platform\'s types', 'tsconfig.without-dom.json']]) {
     it(`checks ${name} with --strict`, () => {
       const run = inProject(process.execPath, [tsc, '--noEmit', '--strict', '--project', config]);
       assert.equal(run.status, 0, `tsc --project ${config} failed`);
     });
   }
+
+  // What the declarations say derive resolves to, property by property,
+  // against what it resolves to when run: a request with the program's
+  // report and one without.
+  it('declares derive\'s result as it is', () => {
+    const ts = require(path.join(__dirname, 'node_modules', 'typescript'));
+    const declared = {};
+    for (const file of ['index.d.ts', 'node.d.mts']) {
+      const program = ts.createProgram([path.join(installed, file)], {strict: true, noEmit: true});
+      const checker = program.getTypeChecker();
+      const sourceFile = program.getSourceFile(path.join(installed, file));
+      const symbol = checker.getSymbolAtLocation(sourceFile);
+      const result = checker.getExportsOfModule(symbol).find((s) => s.name === 'DeriveResult');
+      const type = checker.getDeclaredTypeOfSymbol(result);
+      declared[file] = Object.fromEntries(checker.getPropertiesOfType(type).map((p) =>
+        [p.name, checker.typeToString(checker.getTypeOfSymbolAtLocation(p, sourceFile))]));
+    }
+    assert.deepEqual(declared['node.d.mts'], declared['index.d.ts']);
+    const script = `
+      import {derive} from 'vardhash';
+      const describe = (value) => value === null ? 'null' : value instanceof Uint8Array ? 'Uint8Array'
+                                                  : typeof value === 'string' && /^(simd|portable)$/.test(value) ? 'EngineForm'
+                                                  : typeof value;
+      for (const password of ['hunter2', '2024i']) {
+        const result = await derive({password, iterations: 1});
+        console.log(JSON.stringify(Object.fromEntries(Object.entries(result).map(([k, v]) => [k, describe(v)]))));
+      }`;
+    fs.writeFileSync(path.join(project, 'result-shape.mjs'), script);
+    const shapes = execFileSync(process.execPath, ['result-shape.mjs'], {cwd: project}).toString()
+        .trim().split('\n').map((line) => JSON.parse(line));
+    // Each property's run-time kind must be one the declared type allows.
+    // (A typed array's buffer type, as in Uint8Array<ArrayBuffer>, is not
+    // told at run time.)
+    const allows = (typeText, kind) => typeText.replace(/<[^>]*>/g, '').split(' | ').some((t) =>
+      t === kind || (kind === 'EngineForm' && /"(simd|portable)"|EngineForm/.test(t)));
+    for (const shape of shapes) {
+      assert.deepEqual(Object.keys(shape).sort(), Object.keys(declared['index.d.ts']).sort());
+      for (const [name, kind] of Object.entries(shape))
+        assert.ok(allows(declared['index.d.ts'][name], kind), `${name}: ${kind}, declared ${declared['index.d.ts'][name]}`);
+    }
+    // And each kind a declared type names is met.
+    assert.deepEqual(shapes.map((s) => s.report), ['string', 'null']);
+  });
 });

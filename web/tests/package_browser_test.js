@@ -10,35 +10,17 @@
 //   VARDHASH_PACKAGE_PROJECT=DIR node --test web/tests/package_browser_test.js
 'use strict';
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const http = require('node:http');
-const path = require('node:path');
 const {after, before, describe, it} = require('node:test');
 const {launchChromium} = require('./chromium.js');
+const {serveFolder} = require('./static_server.js');
 const {readKnownAnswers} = require('./known_answers.js');
 
 const project = process.env.VARDHASH_PACKAGE_PROJECT;
 const HunterKey = '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad5607f2';
+// The key of the password "2i" (which the program reads as a run count), one run,
+// by Node's scrypt.
+const TwoIKey = '8ff8f12ef6c5bafbb41e963fd5a74c715e280f237208065e4ea27fad39513673';
 const hex = (bytes) => Buffer.from(bytes).toString('hex');
-const Types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
-               '.wasm': 'application/wasm', '.json': 'application/json'};
-
-// Serves the project's files, and nothing outside it.
-function serveProject() {
-  const root = fs.realpathSync(project);
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': Types[path.extname(file)] || 'application/octet-stream'});
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 // In the page: a derivation's key as hexadecimal, its run count and
 // engine. A password or salt given as hexadecimal is passed as bytes.
 async function deriveInPage(page, options) {
@@ -62,7 +44,7 @@ describe('the package in Chromium, through an import map', () => {
   const requests = [];
 
   before(async () => {
-    server = await serveProject();
+    server = await serveFolder(project);
     origin = `http://127.0.0.1:${server.address().port}`;
     chromium = await launchChromium();
     page = await chromium.browser.newPage();
@@ -148,18 +130,21 @@ describe('the package in Chromium, through an import map', () => {
         const answer = await ask({password: 'hunter2', iterations: 2, engine});
         results.push(answer.error ? answer : {key: toHex(answer.key), iterations: answer.iterations});
       }
-      results.push(await ask({password: '5s'}));
+      // A password the program would read as a duration, derived all the same.
+      const any = await ask({password: '2i', iterations: 1, engine: 'portable'});
+      results.push({key: toHex(any.key), iterations: any.iterations});
+      results.push(await ask({password: 'p', iterations: '2'}));
       worker.terminate();
       return results;
     });
     assert.deepEqual(results.slice(0, 3), Array(3).fill({key: HunterKey, iterations: 2}));
-    assert.deepEqual(results[3], {error: {name: 'RangeError',
-                                          message: 'the program reads this password as a duration: digits, then s'}});
+    assert.deepEqual(results[3], {key: TwoIKey, iterations: 1});
+    assert.deepEqual(results[4], {error: {name: 'TypeError', message: 'iterations must be a number, not "2"'}});
   });
 
   it('asks for nothing beyond the server, and reports no error', () => {
     assert.deepEqual(requests.filter((url) => !url.startsWith(`${origin}/`)), []);
-    for (const file of ['index.js', 'vardhash-engine-simd.wasm', 'vardhash-engine-portable.wasm'])
+    for (const file of ['index.js', 'vardhash-engine-simd.js', 'vardhash-engine-portable.js'])
       assert.ok(requests.includes(`${origin}/node_modules/vardhash/${file}`), `${file} was not fetched`);
     assert.deepEqual(problems, []);
   });

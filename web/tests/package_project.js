@@ -24,9 +24,26 @@ const Template = path.join(__dirname, 'package');
 
 // What the tarball holds, in npm's order, each a plain file under package/.
 const Files = [
-  'LICENSE', 'index.js', 'vardhash-engine-portable.js', 'vardhash-engine-simd.js', 'package.json',
-  'README.md', 'index.d.ts', 'vardhash-engine-portable.wasm', 'vardhash-engine-simd.wasm',
+  'LICENSE', 'node.cjs', 'node.d.cts', 'index.js', 'node-worker.js', 'vardhash-engine-portable.js',
+  'vardhash-engine-simd.js', 'package.json', 'README.md', 'node.mjs', 'node.d.mts', 'index.d.ts',
 ];
+// The entries of the exports map: the ES module with its WebAssembly
+// embedded for Deno, browsers, workers and anything else; Node's own,
+// whose derivations run on worker threads, for import and require.
+const Everywhere = {types: './index.d.ts', default: './index.js'};
+const Exports = {
+  '.': {
+    deno: Everywhere,
+    browser: Everywhere,
+    worker: Everywhere,
+    node: {
+      import: {types: './node.d.mts', default: './node.mjs'},
+      require: {types: './node.d.cts', default: './node.cjs'},
+    },
+    default: Everywhere,
+  },
+  './package.json': './package.json',
+};
 // The one time npm pack stamps every entry with.
 const PackTime = Date.parse('1985-10-26T08:15:00Z') / 1000;
 
@@ -73,8 +90,11 @@ function checkTarball(tarball, version) {
   assert.equal(manifest.version, `${major}.${minor}.${1000 * build + revision}`);
   assert.equal(manifest.license, 'BSD-2-Clause');
   assert.equal(manifest.type, 'module');
-  assert.deepEqual(manifest.exports, {'.': {types: './index.d.ts', default: './index.js'},
-                                      './package.json': './package.json'});
+  assert.deepEqual(manifest.exports, Exports);
+  // Their order too: a runtime takes the first condition it knows, so Deno
+  // (which knows "node" as well) must find "deno" first.
+  assert.deepEqual(Object.keys(manifest.exports['.']), Object.keys(Exports['.']));
+  assert.deepEqual([manifest.main, manifest.types], ['./node.cjs', './node.d.cts']);
   for (const field of ['dependencies', 'optionalDependencies', 'peerDependencies', 'bundleDependencies',
                        'bundledDependencies', 'scripts', 'gypfile', 'bin'])
     assert.equal(manifest[field], undefined, `the manifest has no ${field}`);
@@ -84,11 +104,12 @@ function checkTarball(tarball, version) {
   return manifest;
 }
 
-// PROJECT afresh: the template's files and the package, installed with no
-// registry, no cache of the user's and no network.
-function installProject(tarball, project) {
+// PROJECT afresh: the template's files (web/tests/package/, or another
+// folder) and the package, installed with no registry, no cache of the
+// user's and no network.
+function installProject(tarball, project, template = Template) {
   fs.rmSync(project, {recursive: true, force: true});
-  fs.cpSync(Template, project, {recursive: true});
+  fs.cpSync(template, project, {recursive: true});
   const cache = path.join(project, '.npm-cache');
   execFileSync('npm', ['install', '--offline', '--registry=http://127.0.0.1:9/', '--no-audit', '--no-fund', '--cache', cache,
                        '--update-notifier=false', path.resolve(tarball)],

@@ -9,32 +9,30 @@
 // copied them.
 //
 // The module under test is the page's vardhash.js, or, with
-// VARDHASH_PACKAGE_PROJECT, the npm package installed in that project.
+// VARDHASH_PACKAGE_PROJECT, the npm package installed in that project,
+// whose engines run in its worker threads: there worker_memory.cjs,
+// preloaded, keeps and scans the memories, with the pool at one thread.
 //
 //   node --test web/tests/secrets.test.js   (VARDHASH_WEB_DIR: the built web folder)
-//   VARDHASH_PACKAGE_PROJECT=DIR node --test web/tests/secrets.test.js
+//   VARDHASH_PACKAGE_PROJECT=DIR node --require ./web/tests/worker_memory.cjs \
+//     --test web/tests/secrets.test.js
 'use strict';
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const path = require('node:path');
 const {before, describe, it} = require('node:test');
-const {pathToFileURL} = require('node:url');
 
 const webDir = process.env.VARDHASH_WEB_DIR ||
                path.join(__dirname, '..', '..', 'build', 'wasm', 'web', 'web');
 const packageProject = process.env.VARDHASH_PACKAGE_PROJECT;
 const Engines = ['simd', 'portable'];
 
-// The memory of every WebAssembly instance made, whatever module form
-// makes it.
+const {keepMemories, scan, scanWorkers} = require('./worker_memory.cjs');
+
+// The memory of every WebAssembly instance made in this thread, whatever
+// module form makes it.
 const memories = [];
-const instantiate = WebAssembly.instantiate;
-WebAssembly.instantiate = async function (...args) {
-  const made = await instantiate.apply(this, args);
-  const instance = made instanceof WebAssembly.Instance ? made : made.instance;
-  memories.push(Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory));
-  return made;
-};
+keepMemories(memories);
 
 // Every array TextEncoder hands out, to see that the interface zeroes those
 // that hold a password.
@@ -47,16 +45,19 @@ TextEncoder.prototype.encode = function (text) {
 };
 
 // The package as its users' code finds it: through its exports map, from
-// the project.
+// the project (require's entry, the very module import's entry gives).
 let Vardhash;
-before(async () => {
-  Vardhash = packageProject
-      ? await import(pathToFileURL(require.resolve('vardhash', {paths: [packageProject]})))
-      : require(path.join(webDir, 'vardhash.js'));
+before(() => {
+  Vardhash = packageProject ? require(require.resolve('vardhash', {paths: [packageProject]}))
+                            : require(path.join(webDir, 'vardhash.js'));
+  // One worker thread, which therefore made every engine.
+  if (packageProject) Vardhash.setPoolSize(1);
 });
 
 // A 6-byte password and a 280-byte one: printable, no space or quote, and
-// nothing the program reads as a salt or a count (a letter first). The
+// nothing the program reads as a salt or a count (a letter first); and a
+// 600-byte one the program's command line could not carry (derived with
+// no report, from the module's own copy of it). The
 // long one's characters, '(' to '}', come from SHA-256, so that no 16-byte
 // piece of it is found twice in it.
 const ShortPassword = 'k9$Vq2';
@@ -101,31 +102,32 @@ function secretsOf(password, outputs) {
   return found;
 }
 
-// The secrets found in the memory of every engine instance, of both forms.
-function foundIn(secrets) {
+// The secrets found in the memory of every engine instance, of both
+// forms: those of this thread, or of the package's worker thread.
+async function foundIn(secrets) {
+  if (packageProject) {
+    const [answer] = await scanWorkers(secrets, 1);
+    assert.ok(answer.memories > 0, 'no engine memory to scan in the worker thread');
+    assert.equal(memories.length, 0, 'an engine was made on the calling thread');
+    return answer.found;
+  }
   assert.ok(memories.length > 0 && memories.every((m) => m instanceof WebAssembly.Memory),
             'no engine memory to scan');
-  const found = [];
-  for (const [number, instanceMemory] of memories.entries()) {
-    const memory = Buffer.from(instanceMemory.buffer);
-    for (const [name, value] of secrets) {
-      let count = 0;
-      for (let at = memory.indexOf(value); at >= 0; at = memory.indexOf(value, at + 1)) ++count;
-      if (count > 0) found.push(`${name}: ${count} in instance ${number} of ${memory.length} bytes`);
-    }
-  }
-  return found;
+  return scan(memories, secrets, '');
 }
 
-const Passwords = [['a 6-byte password', ShortPassword], ['a 280-byte password', LongPassword]];
+const UncarriedPassword = 'Q' + LongPassword.repeat(3).slice(0, 599);
+const Passwords = [['a 6-byte password', ShortPassword], ['a 280-byte password', LongPassword],
+                   ['a 600-byte password', UncarriedPassword]];
 const Work = [['3 runs', {iterations: 3}], ['1 second', {seconds: 1}]];
 
 for (const engine of Engines) {
   describe(`the ${engine} engine keeps no secret`, () => {
     for (const [passwordName, password] of Passwords) {
       it(`after a check of ${passwordName}`, async () => {
-        assert.equal(await Vardhash.check({password, iterations: 3, engine}), null);
-        assert.deepEqual(foundIn(secretsOf(password, [])), []);
+        const problem = await Vardhash.check({password, iterations: 3, engine});
+        assert.equal(problem === null, password !== UncarriedPassword, problem);
+        assert.deepEqual(await foundIn(secretsOf(password, [])), []);
       });
 
       for (const [workName, work] of Work) {
@@ -134,9 +136,13 @@ for (const engine of Engines) {
           const outputs = runOutputs(password, result.iterations);
           assert.equal(Buffer.from(result.key).toString('hex'), xorAll(outputs).toString('hex'));
           // The report echoes the password: the caller's copy, outside the module.
-          assert.ok(result.report.startsWith(`\r\n  Password: ${password}\r\n`));
-          assert.ok(memories.every((memory) => result.reportBytes.buffer !== memory.buffer));
-          assert.deepEqual(foundIn(secretsOf(password, outputs)), []);
+          if (password === UncarriedPassword) {
+            assert.equal(result.report, null);
+          } else {
+            assert.ok(result.report.startsWith(`\r\n  Password: ${password}\r\n`));
+            assert.ok(memories.every((memory) => result.reportBytes.buffer !== memory.buffer));
+          }
+          assert.deepEqual(await foundIn(secretsOf(password, outputs)), []);
         });
       }
     }
@@ -146,7 +152,7 @@ for (const engine of Engines) {
       await assert.rejects(Vardhash.derive({password, iterations: 1000, engine, onProgress: ({runs}) => {
         if (runs === 2) throw new Error('abandoned');
       }}), /abandoned/);
-      assert.deepEqual(foundIn(secretsOf(password, runOutputs(password, 2))), []);
+      assert.deepEqual(await foundIn(secretsOf(password, runOutputs(password, 2))), []);
     });
 
     it('after a derivation aborted midway', async () => {
@@ -156,7 +162,7 @@ for (const engine of Engines) {
                                             onProgress: ({runs}) => {
                                               if (runs === 2) controller.abort();
                                             }}), {name: 'AbortError'});
-      assert.deepEqual(foundIn(secretsOf(password, runOutputs(password, 2))), []);
+      assert.deepEqual(await foundIn(secretsOf(password, runOutputs(password, 2))), []);
     });
   });
 }
@@ -166,11 +172,13 @@ describe('the interface', () => {
     encoded.length = 0;
     assert.equal(await Vardhash.check({password: ShortPassword, iterations: 1}), null);
     await Vardhash.derive({password: ShortPassword, iterations: 1});
-    await assert.rejects(Vardhash.derive({password: '5s', iterations: 1}), /as a duration/);
+    assert.equal((await Vardhash.derive({password: '5s', iterations: 1})).report, null);
     const passwords = encoded.filter((e) => [ShortPassword, '5s'].includes(e.text));
     assert.equal(passwords.length, 3, 'one array a request');
+    // An array sent to the package's worker thread is left detached, empty.
+    const zeroed = (bytes) => bytes.buffer.byteLength === 0 || bytes.every((b) => b === 0);
     for (const {text, bytes} of passwords)
-      assert.ok(bytes.every((b) => b === 0), `the array of ${JSON.stringify(text)} still holds ${bytes}`);
+      if (!zeroed(bytes)) assert.fail(`the array of ${JSON.stringify(text)} still holds ${bytes}`);
   });
 
   it('leaves a caller\'s own array as it was given', async () => {

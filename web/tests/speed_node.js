@@ -38,11 +38,13 @@ const median = (xs) => {
 };
 const hex = (bytes) => Buffer.from(bytes).toString('hex');
 
-// The package's entry: through the project's exports map, or in the folder.
+// The package's entry for Node: through the project's exports map, or in
+// the folder (Node's entry, whose runs take place on its worker threads;
+// the process's processor time counts them).
 function packageEntry() {
   if (fs.existsSync(path.join(given, 'node_modules', 'vardhash')))
     return require.resolve('vardhash', {paths: [given]});
-  return path.join(given, 'index.js');
+  return path.join(given, 'node.cjs');
 }
 
 // Node's scrypt, chained the program's way: its key of n runs.

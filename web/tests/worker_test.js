@@ -166,6 +166,15 @@ describe('vardhash.html alone, from file://', () => {
     const progress = await page.evaluate((n) => window.testMessages.slice(n)
                                              .filter((m) => m.type === 'progress'), before);
     assert.deepEqual(progress.map((p) => p.runs), [1, 2]);
+
+    // The worker refuses to derive what the program could not take, with
+    // the check's message, though the interface would derive it.
+    const refusedAt = await page.evaluate(() => window.testMessages.length);
+    await post(page, {type: 'derive', password: '5s', salt: null, iterations: 1});
+    const refusal = await nextMessage(page, 'error', refusedAt);
+    assert.equal(refusal.message, 'the program reads this password as a duration: digits, then s');
+    assert.deepEqual(await page.evaluate((n) => window.testMessages.slice(n).filter((m) => m.type !== 'error')
+                                                    .map((m) => m.type), refusedAt), []);
   });
 
   it('answers a check between the runs of a derivation', async () => {

@@ -18,7 +18,8 @@ const result: DeriveResult = await derive(options);
 const key: Uint8Array = result.key;
 const runs: number = result.iterations;
 const form: EngineForm = result.engine;
-const report: string = result.report;
+const report: string | null = result.report;
+const reportBytes: Uint8Array | null = result.reportBytes;
 const problem: string | null = await check({password: new TextEncoder().encode('5s')});
 const loaded: EngineForm = await loadEngine('portable');
 const times: {simd: number | null; portable: number | null} = engineTimes();
@@ -26,7 +27,10 @@ const simd: boolean = simdSupported();
 await derive({seconds: 1});
 await derive({password: 'x', iterations: null, seconds: 3});
 await derive({});
-console.log(key, runs, form, report, problem, loaded, times, simd);
+console.log(key, runs, form, report, reportBytes, problem, loaded, times, simd);
+// @ts-expect-error the report is null where the program's command line could not carry the request
+const reportText: string = result.report;
+console.log(reportText);
 
 try {
   await derive({iterations: 5, signal: AbortSignal.timeout(100)});

@@ -49,6 +49,7 @@ RomixRoutine fastest_romix_here() {
     return nullptr;
   if (region_alloc(region_bytes(2, block_bytes), &work) != ScryptStatus::Ok) {
     region_free(table);
+    region_release_kept();
     return nullptr;
   }
   // The block mixed is no secret: zeros, and what the calls make of them.
@@ -62,8 +63,10 @@ RomixRoutine fastest_romix_here() {
       if (turn > 0) least[i] = std::min(least[i], ticks);
     }
   }
+  // Nothing of the measurement stays kept on the calling thread.
   region_free(table);
   region_free(work);
+  region_release_kept();
   // The program's rule unless another form is plainly faster.
   const size_t other = candidates.routines[0] == rule ? 1 : 0;
   return least[other] < least[1 - other] ? candidates.routines[other] : rule;

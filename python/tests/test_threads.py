@@ -11,17 +11,24 @@ RUNS = 4
 def test_two_threads_at_once():
     passwords = [b"thread-one", "thread-two \u00e9"]
     expected = [vardhash.derive(p, iterations=RUNS).key for p in passwords]
-    events = []  # (thread, runs), in the order the runs ended
-    lock = threading.Lock()
+    # Each thread, after its first run, waits for the other's first run:
+    # both derivations are under way at once. Were derivations made one
+    # after another (a lock held through a whole derivation), the first
+    # would wait here for a run that cannot come, and the barrier's time
+    # limit would break it, failing that derivation.
+    both_under_way = threading.Barrier(2, timeout=60)
     results = [None, None]
-    start = threading.Barrier(2)
+    errors = []
 
     def work(index):
         def progress(runs, ms):
-            with lock:
-                events.append((index, runs))
-        start.wait()
-        results[index] = vardhash.derive(passwords[index], iterations=RUNS, progress=progress)
+            if runs == 1:
+                both_under_way.wait()
+        try:
+            results[index] = vardhash.derive(passwords[index], iterations=RUNS,
+                                             progress=progress)
+        except threading.BrokenBarrierError as error:
+            errors.append(error)
 
     threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
     for thread in threads:
@@ -29,12 +36,9 @@ def test_two_threads_at_once():
     for thread in threads:
         thread.join(timeout=100)
         assert not thread.is_alive()
+    assert not errors, "the two derivations were not under way at once"
     assert [r.key for r in results] == expected
-    # The derivations ran side by side: the other thread ended a run
-    # before the first thread had ended all of its own.
-    order = [index for index, _ in events]
-    first_done = max(i for i, (index, runs) in enumerate(events) if runs == RUNS and index == order[0])
-    assert any(index != order[0] for index in order[:first_done]), events
+    assert [r.iterations for r in results] == [RUNS, RUNS]
 
 
 def test_another_thread_runs_during_a_run():

@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {describe, it} = require('node:test');
+const {assertFasterKept} = require('./engine_choice.js');
 const {readKnownAnswers, bytes} = require('./known_answers.js');
 
 const webDir = process.env.VARDHASH_WEB_DIR ||
@@ -164,7 +165,7 @@ describe('the interface', () => {
     const chosen = await Vardhash.loadEngine('auto');
     const times = Vardhash.engineTimes();
     assert.ok(times.simd > 0 && times.portable > 0, JSON.stringify(times));
-    assert.equal(chosen, times.simd < times.portable ? 'simd' : 'portable');
+    assertFasterKept(chosen, times);
     assert.equal(await Vardhash.loadEngine(), chosen);
     assert.equal((await Vardhash.derive({password: 'hunter2', iterations: 2})).engine, chosen);
     for (const engine of Engines) assert.equal(await Vardhash.loadEngine(engine), engine);

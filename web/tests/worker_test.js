@@ -17,6 +17,7 @@ const path = require('node:path');
 const {after, before, describe, it} = require('node:test');
 const {pathToFileURL} = require('node:url');
 const {launchChromium} = require('./chromium.js');
+const {assertFasterKept} = require('./engine_choice.js');
 const {setFields} = require('./in_page.js');
 const {processesWith, processorMsBetween, threadTimes} = require('./processor_time.js');
 
@@ -140,7 +141,7 @@ describe('vardhash.html alone, from file://', () => {
     const ready = await nextMessage(page, 'ready');
     console.log(`engine times: ${JSON.stringify(ready.times)}, chosen: ${ready.engine}`);
     assert.ok(ready.times.portable > 0 && ready.times.simd > 0, JSON.stringify(ready.times));
-    assert.equal(ready.engine, ready.times.simd < ready.times.portable ? 'simd' : 'portable');
+    assertFasterKept(ready.engine, ready.times);
 
     const checks = [
       {password: '5s', iterations: 1, problem: /as a duration/},

@@ -68,9 +68,13 @@ wine32_register_qemu() {
 }
 
 # The environment of every wine run, and the prefix, created on first use
-# (about 3.5 minutes, and far more on a busy machine; later runs find it
-# ready). It is wine's default prefix, for 64-bit and 32-bit programs alike:
-# made by the native 64-bit wine, with only its 32-bit part emulated. (A
+# (later runs find it ready). It is wine's default prefix, for 64-bit and
+# 32-bit programs alike, made by the native 64-bit wine. Its 32-bit part is
+# made before qemu is registered wherever the 32-bit loader starts then
+# (a kernel that runs 32-bit x86 programs itself): the same files, in
+# 12 seconds instead of 2 minutes under emulation (Intel Xeon, family 6,
+# model 167), and far more on a busy machine. Elsewhere that part runs
+# under qemu, which every later run needs anyway for its processor model. (A
 # 32-bit-only prefix, WINEARCH=win32, made entirely under emulation, came
 # out without its system DLLs here.) wineboot is started by the 64-bit
 # loader: started by the 32-bit one, which hands it to the 64-bit wineboot
@@ -91,7 +95,6 @@ wine32_setup() {
       return 1
     fi
   done
-  wine32_register_qemu || return 1
   mkdir -p "$build/wineprefix"
   WINE32_PREFIX=$(cd "$build/wineprefix" && pwd)
   export WINEPREFIX=$WINE32_PREFIX
@@ -101,8 +104,16 @@ wine32_setup() {
   export HOME=${HOME:-$build}
   # No display, and only the system's folders on the programs' path.
   unset DISPLAY WINEPATH
-  # A prefix is ready once wineboot has finished in it; one left half made
-  # by an interrupted run is made again.
+  if "$WINE32_LOADER" --version >/dev/null 2>&1; then
+    wine32_make_prefix || return 1
+  fi
+  wine32_register_qemu || return 1
+  wine32_make_prefix
+}
+
+# Runs wineboot in WINEPREFIX unless it has finished there before. A prefix
+# left half made by an interrupted run is made again.
+wine32_make_prefix() {
   local ready=$WINEPREFIX/.vardhash-ready
   [ -e "$ready" ] && return 0
   echo "wine32: creating the prefix $WINEPREFIX"
@@ -110,6 +121,8 @@ wine32_setup() {
     echo "wine32: wineboot failed or timed out in $WINEPREFIX" >&2
     return 1
   }
+  # wineboot leaves wine's server running; the sessions start their own.
+  timeout 60 "$WINE32_SERVER" -w 2>/dev/null || true
   touch "$ready"
 }
 

@@ -36,8 +36,9 @@ wine32_setup "$BUILD"
 # report away from OutputDebugStringA, whose exception this emulated wine
 # does not survive). The program's cases that depend on the processor run
 # on both; the others (command line, usage text, duration run, the engine's
-# fatal path) are shared out between them (SHARE), the lighter share going
-# with the zips.
+# fatal path) are shared out between them (SHARE), one in four going with
+# the zips: every program costs the same under emulation, its wine process's
+# start (some 50 s here), so each session gets about as many.
 on_processor() {
   local name=$1 routine=$3 share=$4
   export QEMU_CPU=$2
@@ -57,9 +58,9 @@ on_processor() {
 }
 
 # Both at once, each into a log of its own, shown whole when both are done.
-on_processor pentium3 pentium3 portable 2/2 >"$logs/pentium3" 2>&1 &
+on_processor pentium3 pentium3 portable 4/4 >"$logs/pentium3" 2>&1 &
 pentium3=$!
-on_processor core2 "Conroe,-lm,-syscall" vector 1/2 >"$logs/core2" 2>&1 &
+on_processor core2 "Conroe,-lm,-syscall" vector 1,2,3/4 >"$logs/core2" 2>&1 &
 core2=$!
 failed=0
 wait "$pentium3" || failed=1

@@ -316,8 +316,8 @@ def checks(options, build: Path, environment: dict, timeout: int) -> list:
         everywhere = [case_check(case) for case in CASES_32 if case.on_every_processor]
         once = [case_check(case) for case in CASES_32 if not case.on_every_processor]
         once.append((run(probe, b"engine_fatal.exe"), check_engine_fatal_path))
-        share, shares = options.share
-        return everywhere + once[share - 1::shares]
+        chosen, shares = options.share
+        return everywhere + [check for k, check in enumerate(once) if k % shares + 1 in chosen]
     found = [case_check(case) for case in CASES]
     found.append((run(probe, b"engine_fatal.exe"), check_engine_fatal_path))
     if native:
@@ -328,11 +328,12 @@ def checks(options, build: Path, environment: dict, timeout: int) -> list:
 
 
 def share_of_cases(text: str) -> tuple:
-    """K/N, with 1 <= K <= N."""
-    share, _, shares = text.partition("/")
-    if not (share.isdigit() and shares.isdigit() and 1 <= int(share) <= int(shares)):
-        raise argparse.ArgumentTypeError(f"{text!r} is not K/N with 1 <= K <= N")
-    return int(share), int(shares)
+    """K/N or K,L,.../N, each K with 1 <= K <= N: the set of K, and N."""
+    chosen, _, shares = text.partition("/")
+    ks = chosen.split(",")
+    if not (shares.isdigit() and all(k.isdigit() and 1 <= int(k) <= int(shares) for k in ks)):
+        raise argparse.ArgumentTypeError(f"{text!r} is not K/N or K,L,.../N with 1 <= K <= N")
+    return {int(k) for k in ks}, int(shares)
 
 
 def main() -> int:
@@ -347,10 +348,11 @@ def main() -> int:
     parser.add_argument("--session", type=Path,
                         help="with --bits 32: the folder of the stage's running launcher "
                              "(scripts/wine32-env.sh, wine32_session_start)")
-    parser.add_argument("--share", type=share_of_cases, default=(1, 1), metavar="K/N",
+    parser.add_argument("--share", type=share_of_cases, default=({1}, 1), metavar="K/N",
                         help="with --bits 32: of the cases that do not depend on the "
-                             "processor, run the K-th of every N (one share for each of N "
-                             "emulated processors); those that do always run")
+                             "processor, run the K-th of every N (K,L,.../N: the K-th, "
+                             "the L-th, ...), so that N shares spread them over the "
+                             "emulated processors; those that do depend on it always run")
     options = parser.parse_args()
     build = options.build.resolve()
 

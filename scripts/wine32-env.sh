@@ -121,7 +121,10 @@ wine32_make_prefix() {
     echo "wine32: wineboot failed or timed out in $WINEPREFIX" >&2
     return 1
   }
-  # wineboot leaves wine's server running; the sessions start their own.
+  # wineboot returns with wine's server and the prefix's services still up,
+  # for a few seconds. Waiting for them to end means that nothing started
+  # before qemu was registered, off the sessions' processor models, serves
+  # the sessions: each starts the server and the services anew.
   timeout 60 "$WINE32_SERVER" -w 2>/dev/null || true
   touch "$ready"
 }

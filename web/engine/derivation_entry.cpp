@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/chain.h"
 #include "derive/iterated_derivation.h"
 #include "derive/self_test.h"
 #include "frontend/run_settings.h"
@@ -84,6 +85,14 @@ double MillisecondsOf(uint64_t ticks) {
   return static_cast<double>(ticks) * 1000.0 / static_cast<double>(Calibration.Frequency);
 }
 
+// Ends the derivation under way: writes the result lines (of a reported
+// derivation) and takes its time.
+void EndUnderWay() {
+  if (reported) EndDerivation(&derivation);
+  else EndUnreported();
+  under_way = false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -140,14 +149,15 @@ EMSCRIPTEN_KEEPALIVE int vardhash_begin(const uint8_t* password, uint32_t passwo
   return reported ? 1 : 0;
 }
 
-// One run. Returns 1 when another run follows; after the last one it
-// writes the result lines (of a reported derivation) and returns 0.
+// One run, if one may start. Returns 1 when another run may follow; 0 once
+// the derivation has ended, after its last run or, in duration mode,
+// instead of a run that would start after the duration has passed: the
+// caller's time between two calls (a progress callback, its event loop)
+// counts, as the library's does. The runs made are vardhash_runs().
 EMSCRIPTEN_KEEPALIVE int vardhash_next_run() {
   if (!under_way) return 0;
-  if (DeriveNextRun(&derivation, scrypt_try_derive)) return 1;
-  if (reported) EndDerivation(&derivation);
-  else EndUnreported();
-  under_way = false;
+  if (chain_may_run(&derivation.chain) && DeriveNextRun(&derivation, scrypt_try_derive)) return 1;
+  EndUnderWay();
   return 0;
 }
 

@@ -26,11 +26,19 @@ export interface AbortSignalLike {
 }
 
 interface CommonOptions {
-  /** The password: a string (taken as UTF-8) or its bytes. Empty when left out. */
+  /**
+   * The password: a string (taken as UTF-8) or its bytes (a Uint8Array of
+   * any realm, a Buffer among them). Empty when left out.
+   */
   password?: string | Uint8Array;
   /** The salt, exactly 32 bytes; none when left out (not 32 zero bytes). */
   salt?: Uint8Array | null;
-  /** Called after every run. An exception it throws stops the derivation, which rejects with it. */
+  /**
+   * Called after every run, before the next one starts: its time counts
+   * toward a duration (no run starts once the duration has passed, the
+   * callback's time included). An exception it throws stops the
+   * derivation, which rejects with it.
+   */
   onProgress?: (progress: Progress) => void;
   /**
    * Stops the derivation between two runs (or while it waits for its
@@ -55,13 +63,21 @@ export type DeriveOptions = CommonOptions & (
   }
   | {
     iterations?: null;
-    /** The duration in seconds, from 1 to 4294967295: runs until it has passed (at least one). */
+    /**
+     * The duration in seconds, from 1 to 4294967295: the first run always,
+     * and another only while the duration has not passed.
+     */
     seconds: number;
   }
   | {iterations?: null; seconds?: null}
 );
 
-/** The result of a derivation. */
+/**
+ * The result of a derivation. Printed (console.log, util.inspect) or
+ * turned into JSON, it shows neither the key nor the report (which echoes
+ * the password); they are read by name, and postMessage and the spread
+ * operator take every field.
+ */
 export interface DeriveResult {
   /** The 32-byte key: the program's Output Key. */
   key: Uint8Array;
@@ -122,3 +138,39 @@ export function engineTimes(): {simd: number | null; portable: number | null};
 
 /** Whether this WebAssembly engine runs the SIMD form. */
 export function simdSupported(): boolean;
+
+/**
+ * Stops every derivation: those waiting for their turn reject at once with
+ * an AbortError DOMException, those under way stop after their run in
+ * progress and reject with one. In Node the pool's worker threads end (the
+ * process may then exit); elsewhere the engines are released. Resolves
+ * once everything has ended. A later derivation starts afresh.
+ */
+export function closePool(): Promise<void>;
+
+/**
+ * Sets the number of worker threads the package keeps for its
+ * derivations in Node: by default one fewer than the machine's
+ * processors (os.availableParallelism()), at least one, so that the
+ * calling thread's event loop keeps a processor. Each thread derives one
+ * request at a time; requests beyond the pool wait in order. A whole
+ * number from 1 to 256, else a TypeError or RangeError. Outside Node there
+ * is no pool (derivations take turns on the calling thread): the size is
+ * checked and kept, and changes nothing.
+ */
+export function setPoolSize(size: number): void;
+
+/** The number of worker threads the pool may keep. */
+export function poolSize(): number;
+
+/**
+ * Sets how long, in milliseconds, a worker thread of Node's pool that has
+ * nothing to do is kept before it ends (10,000 by default; 0 ends it at
+ * once). An idle thread never holds the process open. A whole number from
+ * 0 to 2147483647, else a TypeError or RangeError. Outside Node it is
+ * checked and kept, and changes nothing.
+ */
+export function setPoolIdleTime(milliseconds: number): void;
+
+/** How long an idle worker thread is kept, in milliseconds. */
+export function poolIdleTime(): number;

@@ -5,9 +5,11 @@
 // vardhash-engine-FORM.js, with its WebAssembly embedded, so that no
 // bundler, server or permission has to provide a file beside it; a form
 // is imported only when it is first asked for (see loadEngine), and its
-// WebAssembly compiled and instantiated asynchronously. Node's entry
-// (node.cjs) runs this module in its worker threads. See interface.js and
-// index.d.ts for what it does.
+// WebAssembly compiled and instantiated asynchronously. index.cjs is the
+// same for require (a test environment's DOM, a bundle of CommonJS for
+// browsers), with both forms inside it. Node's entry (node.cjs) runs the
+// same interface in its worker threads. See interface.js and index.d.ts
+// for what it does.
 
 // The engine forms' modules. The names are written out, so that a bundler
 // finds them and splits each into a chunk of its own.
@@ -21,4 +23,5 @@ async function engineParts(form) {
   return {factory: engine.default, wasm: engine.wasm()};
 }
 
-export const {derive, check, loadEngine, engineTimes, simdSupported} = vardhashInterface(engineParts);
+export const {derive, check, loadEngine, engineTimes, simdSupported, closePool, setPoolSize, poolSize,
+              setPoolIdleTime, poolIdleTime} = vardhashInterface(engineParts);

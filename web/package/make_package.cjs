@@ -11,16 +11,21 @@
 //                       web/package/package.json, with the npm version of
 //                       VERSION); index.js (web/package/index.js, then
 //                       web/interface.js), for browsers, Deno and
-//                       bundlers; node.cjs (web/package/node.cjs, then
-//                       web/interface.js), node.mjs and node-worker.js,
-//                       Node's entries and their worker thread; the
-//                       declarations, index.d.ts for index.js and
-//                       node.d.mts and node.d.cts for Node's (index.d.ts,
-//                       then web/package/node-pool.d.ts); both engines,
+//                       bundlers, and both engines for it,
 //                       vardhash-engine-FORM.js, each an ES module with
 //                       its WebAssembly (ENGINES_DIR's .wasm) embedded;
-//                       README.md (from the project's README: its section
-//                       for JavaScript) and LICENSE
+//                       index.cjs, the same for require, with both engines
+//                       inside (web/package/index.cjs, embedded_engines.js
+//                       and the engines, interface.js); node.cjs, Node's
+//                       entry (web/package/node.cjs, interface.js, and its
+//                       worker threads' code as one text:
+//                       node-worker.js, embedded_engines.js and the
+//                       engines, interface.js), and node.mjs, the same
+//                       for import; the declarations, index.d.ts for
+//                       import and index.d.cts for require (both
+//                       web/package/index.d.ts: every entry exports the
+//                       same functions); README.md (from the project's
+//                       README: its section for JavaScript) and LICENSE
 // OUT_DIR/vardhash-VERSION.tgz
 //                       the folder as `npm pack` packs it
 //
@@ -81,6 +86,19 @@ function withoutModuleExport(script, name) {
   return script.slice(0, -tail.length);
 }
 
+// An engine's script as emscripten makes it, which defines its factory
+// (VardhashEngineSimd or VardhashEnginePortable), without the lines that
+// export it to other loaders; and the factory's name.
+function engineScript(form) {
+  const name = form === 'simd' ? 'VardhashEngineSimd' : 'VardhashEnginePortable';
+  const script = withoutModuleExport(read(path.join(enginesDir, `vardhash-engine-${form}.js`)), name);
+  if (!new RegExp(`^\\s*var ${name} = `).test(script)) fail(`vardhash-engine-${form}.js does not define ${name}`);
+  if (/\brequire\s*\(/.test(script)) fail(`vardhash-engine-${form}.js calls require: it must be built for browsers only`);
+  return {name, script};
+}
+
+const wasmBase64 = (form) => fs.readFileSync(path.join(enginesDir, `vardhash-engine-${form}.wasm`)).toString('base64');
+
 // An engine's module as emscripten makes it (a script that defines the
 // factory), made an ES module: its factory the default export, and its
 // WebAssembly embedded as base64, decoded when wasm() is called. Embedded,
@@ -88,11 +106,8 @@ function withoutModuleExport(script, name) {
 // have to copy, a server to serve or Deno to be allowed to read; base64
 // costs a third more bytes, of which gzip takes back most (docs/performance.md).
 function engineModule(form) {
-  const name = form === 'simd' ? 'VardhashEngineSimd' : 'VardhashEnginePortable';
-  const script = withoutModuleExport(read(path.join(enginesDir, `vardhash-engine-${form}.js`)), name);
-  if (!new RegExp(`^\\s*var ${name} = `).test(script)) fail(`vardhash-engine-${form}.js does not define ${name}`);
-  if (/\brequire\s*\(/.test(script)) fail(`vardhash-engine-${form}.js calls require: it must be built for browsers only`);
-  const wasm = fs.readFileSync(path.join(enginesDir, `vardhash-engine-${form}.wasm`)).toString('base64');
+  const {name, script} = engineScript(form);
+  const wasm = wasmBase64(form);
   return `// The ${form} engine of Vardhash (emscripten's module factory), as an ES module, with its\n` +
          '// WebAssembly.\n' + script +
          `\nexport default ${name};\n\n` +
@@ -129,17 +144,38 @@ fs.mkdirSync(packageDir, {recursive: true});
 fs.chmodSync(packageDir, 0o755);
 
 const source = (name) => read(path.join(sourceDir, 'web', name));
-const withInterface = (name) => [source(name), source('interface.js')].join('\n');
+const joined = (...names) => names.map(source).join('\n');
+
+// Both engines inside the file that runs them (embedded_engines.js takes
+// them from here): each form's script in a function of its own, run when
+// the form is first loaded, and its WebAssembly.
+function embeddedEngines() {
+  const forms = ['simd', 'portable'].map((form) => {
+    const {name, script} = engineScript(form);
+    return `  ${form}: {\n    factory: function () {\n${script}\nreturn ${name};\n    },\n` +
+           `    wasm: '${wasmBase64(form)}',\n  },\n`;
+  });
+  return `${source('package/embedded_engines.js')}\n// The engines, written by make_package.cjs.\n` +
+         `const vardhashEngines = {\n${forms.join('')}};\n`;
+}
+
+// The code of node.cjs's worker threads: one function, run as the
+// thread's code, whether Node runs it as a script or as an ES module.
+function workerSource() {
+  return `(function () {\n'use strict';\n${joined('package/node-worker.js')}\n${embeddedEngines()}\n` +
+         `${source('interface.js')}\n})();\n`;
+}
+
 write('package.json', manifest());
-write('index.js', withInterface('package/index.js'));
-write('node.cjs', withInterface('package/node.cjs'));
-write('node.mjs', source('package/node.mjs'));
-write('node-worker.js', source('package/node-worker.js'));
-write('index.d.ts', source('package/index.d.ts'));
-const nodeDeclarations = [source('package/index.d.ts'), source('package/node-pool.d.ts')].join('\n');
-write('node.d.mts', nodeDeclarations);
-write('node.d.cts', nodeDeclarations);
+write('index.js', joined('package/index.js', 'interface.js'));
 for (const form of ['simd', 'portable']) write(`vardhash-engine-${form}.js`, engineModule(form));
+write('index.cjs', [source('package/index.cjs'), embeddedEngines(), source('interface.js')].join('\n'));
+write('node.cjs', [joined('package/node.cjs', 'interface.js'),
+                   '// The worker threads\' code, written by make_package.cjs.',
+                   `const vardhashWorkerSource = ${JSON.stringify(workerSource())};\n`].join('\n'));
+write('node.mjs', source('package/node.mjs'));
+write('index.d.ts', source('package/index.d.ts'));
+write('index.d.cts', source('package/index.d.ts'));
 write('README.md', readme());
 write('LICENSE', read(path.join(sourceDir, 'LICENSE')));
 

@@ -3,4 +3,5 @@
 // does both shares one pool of worker threads.
 import vardhash from './node.cjs';
 
-export const {derive, check, loadEngine, engineTimes, simdSupported, setPoolSize, poolSize} = vardhash;
+export const {derive, check, loadEngine, engineTimes, simdSupported, closePool, setPoolSize, poolSize,
+              setPoolIdleTime, poolIdleTime} = vardhash;

@@ -24,22 +24,27 @@ const Template = path.join(__dirname, 'package');
 
 // What the tarball holds, in npm's order, each a plain file under package/.
 const Files = [
-  'LICENSE', 'node.cjs', 'node.d.cts', 'index.js', 'node-worker.js', 'vardhash-engine-portable.js',
-  'vardhash-engine-simd.js', 'package.json', 'README.md', 'node.mjs', 'node.d.mts', 'index.d.ts',
+  'LICENSE', 'index.cjs', 'node.cjs', 'index.d.cts', 'index.js', 'vardhash-engine-portable.js',
+  'vardhash-engine-simd.js', 'package.json', 'README.md', 'node.mjs', 'index.d.ts',
 ];
-// The entries of the exports map: the ES module with its WebAssembly
-// embedded for Deno, browsers, workers and anything else; Node's own,
-// whose derivations run on worker threads, for import and require.
-const Everywhere = {types: './index.d.ts', default: './index.js'};
+// The entries of the exports map: Node's own, whose derivations run on
+// worker threads, for import and require; for Deno, browsers, workers and
+// anything else, the ES module whose engine forms are modules of their
+// own, or for require its CommonJS twin with both forms inside. One
+// declaration file says what each exports, for import and for require.
+const Types = {import: './index.d.ts', require: './index.d.cts'};
+const Everywhere = {types: Types.import, default: './index.js'};
+const Required = {types: Types.require, default: './index.cjs'};
 const Exports = {
   '.': {
     deno: Everywhere,
-    browser: Everywhere,
-    worker: Everywhere,
+    browser: {import: Everywhere, require: Required},
+    worker: {import: Everywhere, require: Required},
     node: {
-      import: {types: './node.d.mts', default: './node.mjs'},
-      require: {types: './node.d.cts', default: './node.cjs'},
+      import: {types: Types.import, default: './node.mjs'},
+      require: {types: Types.require, default: './node.cjs'},
     },
+    require: Required,
     default: Everywhere,
   },
   './package.json': './package.json',
@@ -94,7 +99,9 @@ function checkTarball(tarball, version) {
   // Their order too: a runtime takes the first condition it knows, so Deno
   // (which knows "node" as well) must find "deno" first.
   assert.deepEqual(Object.keys(manifest.exports['.']), Object.keys(Exports['.']));
-  assert.deepEqual([manifest.main, manifest.types], ['./node.cjs', './node.d.cts']);
+  // Without the exports map: Node's entry for require, and the ES module
+  // for a bundler that reads the "browser" field (Parcel's default).
+  assert.deepEqual([manifest.main, manifest.types, manifest.browser], ['./node.cjs', './index.d.cts', './index.js']);
   for (const field of ['dependencies', 'optionalDependencies', 'peerDependencies', 'bundleDependencies',
                        'bundledDependencies', 'scripts', 'gypfile', 'bin'])
     assert.equal(manifest[field], undefined, `the manifest has no ${field}`);

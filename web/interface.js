@@ -372,8 +372,8 @@ function vardhashCommon() {
                          {key, iterations, elapsedMs, report, reportBytes, engine});
   }
 
-  return {checkRequest, checkForm, abortReason, abortError, closedError, stopIfAborted, checkPoolSize,
-          checkIdleTime, simdSupported, utf8Text, makeResult, isBytes, SaltBytes, Forms};
+  return {checkRequest, checkForm, abortReason, closedError, stopIfAborted, checkPoolSize, checkIdleTime,
+          simdSupported, utf8Text, makeResult, Forms};
 }
 
 // The interface over engineParts(form), which gives (or resolves to) the
@@ -383,7 +383,7 @@ function vardhashInterface(engineParts) {
   'use strict';
 
   const {checkRequest, checkForm, abortReason, closedError, stopIfAborted, checkPoolSize, checkIdleTime,
-         simdSupported, utf8Text, makeResult, SaltBytes, Forms} = vardhashCommon();
+         simdSupported, utf8Text, makeResult, Forms} = vardhashCommon();
   const KeyBytes = 32;
 
   // Resolves in a later task of the event loop (not a microtask), where a
@@ -613,24 +613,28 @@ function vardhashInterface(engineParts) {
   // Calls entry(password, length, salt, iterations, seconds) of the module
   // with the request in its memory, wiped and freed again after the call,
   // and the request's copy of the password zeroed; returns what the entry
-  // returns.
+  // returns. A module that cannot grow its memory for the request (one
+  // whose memory is at its bound, or a password of some hundreds of
+  // megabytes) is not called: a RangeError says so.
   function withRequest(module, request, entry) {
+    const placed = [];
     const place = (bytes) => {
       const at = module._malloc(Math.max(bytes.length, 1));
+      if (at === 0) throw new RangeError('the engine has no memory for a password of ' +
+                                         request.password.length + ' bytes');
       module.HEAPU8.set(bytes, at);
+      placed.push({at, length: bytes.length});
       return at;
     };
-    const wipeAndFree = (at, length) => {
-      module.HEAPU8.fill(0, at, at + length);
-      module._free(at);
-    };
-    const password = place(request.password);
-    const salt = request.salt ? place(request.salt) : 0;
     try {
+      const password = place(request.password);
+      const salt = request.salt ? place(request.salt) : 0;
       return entry(password, request.password.length, salt, request.iterations, request.seconds);
     } finally {
-      wipeAndFree(password, request.password.length);
-      if (salt) wipeAndFree(salt, SaltBytes);
+      for (const {at, length} of placed) {
+        module.HEAPU8.fill(0, at, at + length);
+        module._free(at);
+      }
       forget(request);
     }
   }

@@ -41,13 +41,20 @@ describe('the tarball', () => {
       assert.doesNotMatch(engine, /\brequire\s*\(/);
     }
     const interfaceText = read(path.join(source, 'web', 'interface.js'));
-    for (const entry of ['index.js', 'node.cjs']) assert.ok(file[entry].includes(interfaceText), entry);
+    for (const entry of ['index.js', 'index.cjs', 'node.cjs']) assert.ok(file[entry].includes(interfaceText), entry);
+    // Node's worker threads' code, as text inside node.cjs, has the
+    // interface and both engines' WebAssembly too.
+    const workerText = JSON.parse(/^const vardhashWorkerSource = (".*");$/m.exec(file['node.cjs'])[1]);
+    assert.ok(workerText.includes(interfaceText.toString()), 'the worker threads\' interface');
+    for (const form of ['simd', 'portable']) {
+      const wasm = read(path.join(webDir, `vardhash-engine-${form}.wasm`)).toString('base64');
+      for (const [name, text] of [['index.cjs', file['index.cjs'].toString()], ['the worker threads', workerText]])
+        assert.ok(text.includes(`wasm: '${wasm}'`), `the ${form} engine's WebAssembly in ${name}`);
+    }
     assert.deepEqual(file['LICENSE'], read(path.join(source, 'LICENSE')));
+    // One declaration file, for import and for require.
     const declarations = read(path.join(source, 'web', 'package', 'index.d.ts'));
-    assert.deepEqual(file['index.d.ts'], declarations);
-    const pool = read(path.join(source, 'web', 'package', 'node-pool.d.ts'));
-    for (const entry of ['node.d.mts', 'node.d.cts'])
-      assert.equal(file[entry].toString(), declarations + '\n' + pool, entry);
+    for (const entry of ['index.d.ts', 'index.d.cts']) assert.deepEqual(file[entry], declarations, entry);
   });
 
   it('is what the project installed', () => {
@@ -101,6 +108,8 @@ describe('in TypeScript', () => {
   for (const [name, config] of [['a consumer with the DOM\'s types (nodenext)', 'tsconfig.json'],
                                 ['a consumer with the DOM\'s types (node16)', 'tsconfig.node16.json'],
                                 ['a consumer through a bundler', 'tsconfig.bundler.json'],
+                                ['a consumer with module preserve through a bundler', 'tsconfig.preserve.json'],
+                                ['a consumer of the pool with the old node resolution (node10)', 'tsconfig.node10.json'],
                                 ['a CommonJS consumer (node16)', 'tsconfig.commonjs.json'],
                                 ['a consumer with no platform\'s types', 'tsconfig.without-dom.json']]) {
     it(`checks ${name} with --strict`, () => {
@@ -115,7 +124,7 @@ describe('in TypeScript', () => {
   it('declares derive\'s result as it is', () => {
     const ts = require(path.join(__dirname, 'node_modules', 'typescript'));
     const declared = {};
-    for (const file of ['index.d.ts', 'node.d.mts']) {
+    for (const file of ['index.d.ts', 'index.d.cts']) {
       const program = ts.createProgram([path.join(installed, file)], {strict: true, noEmit: true});
       const checker = program.getTypeChecker();
       const sourceFile = program.getSourceFile(path.join(installed, file));
@@ -125,7 +134,7 @@ describe('in TypeScript', () => {
       declared[file] = Object.fromEntries(checker.getPropertiesOfType(type).map((p) =>
         [p.name, checker.typeToString(checker.getTypeOfSymbolAtLocation(p, sourceFile))]));
     }
-    assert.deepEqual(declared['node.d.mts'], declared['index.d.ts']);
+    assert.deepEqual(declared['index.d.cts'], declared['index.d.ts']);
     const script = `
       import {derive} from 'vardhash';
       const describe = (value) => value === null ? 'null' : value instanceof Uint8Array ? 'Uint8Array'

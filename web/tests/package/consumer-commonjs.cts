@@ -6,10 +6,13 @@ import vardhash = require('vardhash');
 async function main(): Promise<void> {
   vardhash.setPoolSize(2);
   const size: number = vardhash.poolSize();
+  vardhash.setPoolIdleTime(1000);
+  const idle: number = vardhash.poolIdleTime();
   const result: vardhash.DeriveResult = await vardhash.derive({password: new Uint8Array([0, 1]), iterations: 1});
   const report: string | null = result.report;
   // @ts-expect-error the report is null where the program has none
   const text: string = result.report;
-  console.log(size, report, text);
+  console.log(size, idle, report, text);
+  await vardhash.closePool();
 }
 main();

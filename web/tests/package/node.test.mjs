@@ -1,9 +1,12 @@
 // The npm package in Node, imported as its users import it: by its name,
 // from a project it was installed into (web/tests/package_project.js).
 // Its exports map, known answers through both engines, any password, a
-// duration, the abort of a derivation (before it starts, between runs,
-// while it waits for its turn behind one under way), the pool of worker
-// threads on which every run takes place, and a worker_threads worker.
+// duration and its deadline, the abort of a derivation (before it starts,
+// between runs, while it waits for its turn behind one under way, under
+// way with no progress callback), the pool of worker threads on which
+// every run takes place (its order, size, idle time and close), errors
+// of every class from its threads, a result that prints no secret, the
+// one-liners of node -e and standard input, and a worker_threads worker.
 //
 //   node --test node.test.mjs   (in the project; VARDHASH_WEB_TESTS: web/tests)
 import assert from 'node:assert/strict';
@@ -14,9 +17,11 @@ import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import {describe, it} from 'node:test';
-import {Worker} from 'node:worker_threads';
+import workerThreads, {Worker} from 'node:worker_threads';
 import * as vardhash from 'vardhash';
-import {check, derive, engineTimes, loadEngine, poolSize, setPoolSize, simdSupported} from 'vardhash';
+import util from 'node:util';
+import {check, closePool, derive, engineTimes, loadEngine, poolIdleTime, poolSize, setPoolIdleTime, setPoolSize,
+        simdSupported} from 'vardhash';
 
 const require = createRequire(import.meta.url);
 const {readKnownAnswers} = require(path.join(process.env.VARDHASH_WEB_TESTS, 'known_answers.js'));
@@ -24,6 +29,29 @@ const {readKnownAnswers} = require(path.join(process.env.VARDHASH_WEB_TESTS, 'kn
 const Engines = ['simd', 'portable'];
 const HunterKey = '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad5607f2';
 const hex = (bytes) => Buffer.from(bytes).toString('hex');
+// The pool's size by default: a processor left to the calling thread.
+const DefaultPoolSize = Math.max(1, os.availableParallelism() - 1);
+const sleep = (ms) => new Promise((go) => setTimeout(go, ms));
+
+// work, or a failure after ms: a test that would wait for a derivation
+// of an hour fails in seconds, naming what did not come.
+function within(ms, work, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms);
+  });
+  return Promise.race([work, late]).finally(() => clearTimeout(timer));
+}
+
+// A script in a process of its own, written into the project: its status
+// and output. Without this runner's own variable, with which a node in
+// the project would run as a test.
+function runScript(text, file, args = [], input = undefined) {
+  if (file !== null) fs.writeFileSync(file, text);
+  const {NODE_TEST_CONTEXT, ...environment} = process.env;
+  return spawnSync(process.execPath, file === null ? args : [...args, file],
+                   {encoding: 'utf8', timeout: 120000, env: environment, input});
+}
 
 describe('the exports map', () => {
   it('resolves the package to Node\'s entries, one module for import and require, and its manifest', () => {
@@ -36,7 +64,7 @@ describe('the exports map', () => {
   });
 
   it('exports nothing else', async () => {
-    for (const inside of ['vardhash/index.js', 'vardhash/node.cjs', 'vardhash/node-worker.js',
+    for (const inside of ['vardhash/index.js', 'vardhash/index.cjs', 'vardhash/node.cjs',
                           'vardhash/vardhash-engine-simd.js', 'vardhash/interface.js'])
       await assert.rejects(import(inside), {code: 'ERR_PACKAGE_PATH_NOT_EXPORTED'}, inside);
   });
@@ -149,36 +177,89 @@ describe('derive', () => {
   });
 });
 
+// The pool's worker threads, as node.cjs makes them from now on: each
+// Worker made, and whether it has ended. (node.cjs takes Node's module
+// when it starts a thread, as this test replaces its Worker.)
+function watchThreads() {
+  const threads = [];
+  const Original = workerThreads.Worker;
+  workerThreads.Worker = class extends Original {
+    constructor(...args) {
+      super(...args);
+      const thread = {worker: this, ended: false, messages: []};
+      this.on('exit', () => { thread.ended = true; });
+      this.on('message', (message) => thread.messages.push(message));
+      threads.push(thread);
+    }
+  };
+  return {threads, stop: () => { workerThreads.Worker = Original; }};
+}
+
 describe('the pool of worker threads', () => {
-  it('is as large as the machine, and can be set', () => {
-    assert.equal(poolSize(), os.availableParallelism());
+  it('leaves the calling thread a processor by default, and can be set', () => {
+    assert.equal(poolSize(), DefaultPoolSize);
     try {
       setPoolSize(1);
       assert.equal(poolSize(), 1);
     } finally {
-      setPoolSize(os.availableParallelism());
+      setPoolSize(DefaultPoolSize);
     }
     assert.throws(() => setPoolSize(0), {name: 'RangeError', message: 'the pool size must be a whole number from 1 to 256, not 0'});
     assert.throws(() => setPoolSize('2'), {name: 'TypeError', message: 'the pool size must be a number, not "2"'});
   });
 
   it('runs derivations at once, each giving its own result', async () => {
-    const results = await Promise.all(['hunter2', 'other', 'hunter2'].map((password, i) =>
-      derive({password, iterations: i === 1 ? 1 : 2})));
-    assert.deepEqual(results.map((r) => hex(r.key)),
-                     [HunterKey, scryptChainKey('other', null, 1), HunterKey]);
-    assert.match(results[1].report, /^\r\n  Password: other\r\n/);
+    setPoolSize(2);
+    try {
+      const results = await Promise.all(['hunter2', 'other', 'hunter2'].map((password, i) =>
+        derive({password, iterations: i === 1 ? 1 : 2})));
+      assert.deepEqual(results.map((r) => hex(r.key)),
+                       [HunterKey, scryptChainKey('other', null, 1), HunterKey]);
+      assert.match(results[1].report, /^\r\n  Password: other\r\n/);
+    } finally {
+      setPoolSize(DefaultPoolSize);
+    }
   });
 
-  // A script that derives and does nothing more, in a process of its own,
-  // written into the project: its status and output. Without this
-  // runner's own variable, with which a node in the project would run as
-  // a test.
-  const script = (text, file) => {
-    fs.writeFileSync(file, text);
-    const {NODE_TEST_CONTEXT, ...environment} = process.env;
-    return spawnSync(process.execPath, [file], {encoding: 'utf8', timeout: 120000, env: environment});
-  };
+  it('gives a thread to the derivations waiting for one in the order they came', async () => {
+    setPoolSize(1);
+    try {
+      const started = [];
+      const first = derive({password: 'p', iterations: 3, engine: 'portable'});
+      const waiting = ['second', 'third', 'fourth', 'fifth'].map((name) =>
+        derive({password: name, iterations: 1, engine: 'portable',
+                onProgress: () => started.push(name)}));
+      await Promise.all([first, ...waiting]);
+      assert.deepEqual(started, ['second', 'third', 'fourth', 'fifth']);
+    } finally {
+      setPoolSize(DefaultPoolSize);
+    }
+  });
+
+  it('keeps an idle thread for the time set, and no longer', async () => {
+    assert.equal(poolIdleTime(), 10000);
+    await closePool();
+    const watched = watchThreads();
+    try {
+      setPoolIdleTime(200);
+      assert.equal(poolIdleTime(), 200);
+      await derive({password: 'p', iterations: 1, engine: 'portable'});
+      assert.equal(watched.threads.length, 1);
+      await sleep(100);
+      assert.equal(watched.threads[0].ended, false, 'ended before its idle time');
+      await within(5000, (async () => {
+        while (!watched.threads[0].ended) await sleep(20);
+      })(), 'the idle thread\'s end');
+    } finally {
+      watched.stop();
+      setPoolIdleTime(10000);
+    }
+    assert.throws(() => setPoolIdleTime(-1), {
+      name: 'RangeError',
+      message: 'the idle time must be a whole number of milliseconds from 0 to 2147483647, not -1'});
+    assert.throws(() => setPoolIdleTime('1s'), {
+      name: 'TypeError', message: 'the idle time must be a number of milliseconds, not "1s"'});
+  });
 
   for (const [kind, text] of [
     ['an ES module', "import {derive} from 'vardhash';\n" +
@@ -190,13 +271,195 @@ describe('the pool of worker threads', () => {
   ]) {
     it(`lets ${kind} that derived end by itself, before its idle threads are ended`, () => {
       const started = Date.now();
-      const run = script(text, kind === 'CommonJS' ? 'ends-by-itself.cjs' : 'ends-by-itself.mjs');
+      const run = runScript(text, kind === 'CommonJS' ? 'ends-by-itself.cjs' : 'ends-by-itself.mjs');
       assert.equal(run.status, 0, run.stderr);
       assert.equal(run.stdout, HunterKey + '\n');
       // Idle threads end after 10 s; the process did not wait for them.
       assert.ok(Date.now() - started < 10000, `${Date.now() - started} ms`);
     });
   }
+});
+
+describe('closePool', () => {
+  it('rejects the derivations under way and waiting with an AbortError, ends the threads, and opens anew', async () => {
+    await closePool();
+    const watched = watchThreads();
+    setPoolSize(1);
+    try {
+      let runs = 0;
+      const running = derive({password: 'p', iterations: 100000, onProgress: (p) => { runs = p.runs; }});
+      const waiting = derive({password: 'q', iterations: 100000});
+      while (runs < 1) await sleep(5);
+      const closed = closePool();
+      await assert.rejects(within(10000, waiting, 'the waiting derivation\'s end'),
+                           (e) => e instanceof DOMException && e.name === 'AbortError');
+      await assert.rejects(within(10000, running, 'the running derivation\'s end'),
+                           (e) => e instanceof DOMException && e.name === 'AbortError' &&
+                                  e.message === 'The pool was closed.');
+      assert.equal(await within(10000, closed, 'the close'), undefined);
+      assert.ok(watched.threads.length > 0 && watched.threads.every((t) => t.ended), 'every thread ended');
+      assert.ok(runs < 100, `${runs} runs`);
+      // A later derivation starts a new pool.
+      assert.equal(hex((await derive({password: 'hunter2', iterations: 2})).key), HunterKey);
+      assert.ok(watched.threads.some((t) => !t.ended), 'a new thread');
+    } finally {
+      watched.stop();
+      setPoolSize(DefaultPoolSize);
+    }
+  });
+
+  it('lets a process that closes the pool during a long derivation exit at once', () => {
+    const text = "import {closePool, derive} from 'vardhash';\n" +
+                 "let begun;\n" +
+                 "const running = new Promise((go) => { begun = go; });\n" +
+                 "derive({password: 'p', iterations: 100000, onProgress: begun}).catch((e) => console.log(e.name));\n" +
+                 "await running;\n" +
+                 "await closePool();\n" +
+                 "console.log('closed');\n";
+    const started = Date.now();
+    const run = runScript(text, 'closes-the-pool.mjs');
+    assert.equal(run.status, 0, run.stderr);
+    assert.deepEqual(run.stdout.trim().split('\n').sort(), ['AbortError', 'closed']);
+    assert.ok(Date.now() - started < 20000, `${Date.now() - started} ms`);
+  });
+
+  it('zeroes a result that arrives after its derivation was stopped', async () => {
+    await closePool();
+    const watched = watchThreads();
+    setPoolSize(1);
+    try {
+      // The thread ends its one run while this thread is held: the result
+      // is on its way when the abort comes. (Tried again where the machine
+      // was too slow for the run to end meanwhile.)
+      await derive({password: 'warm-up', iterations: 1});
+      const results = () => watched.threads[0].messages.filter((m) => m.type === 'done' && m.value.key);
+      const taken = results()[0].value;
+      let late = null;
+      for (let attempt = 0; attempt < 3 && late === null; ++attempt) {
+        const before = results().length;
+        const controller = new AbortController();
+        const stopped = derive({password: 'hunter2', iterations: 1, signal: controller.signal});
+        await sleep(10);  // posted to the thread
+        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 2000 * (attempt + 1));
+        controller.abort();
+        await assert.rejects(stopped, {name: 'AbortError'});
+        if (results().length > before) late = results().at(-1).value;
+      }
+      assert.ok(late !== null, 'no result came after an abort');
+      assert.equal(late.key.length, 32);
+      assert.ok(late.key.every((b) => b === 0), `the key: ${hex(late.key)}`);
+      assert.ok(late.reportBytes.every((b) => b === 0), 'the report\'s bytes');
+      assert.notEqual(hex(taken.key), '0'.repeat(64), 'a result taken is not zeroed');
+    } finally {
+      watched.stop();
+      setPoolSize(DefaultPoolSize);
+    }
+  });
+});
+
+describe('from the command line', () => {
+  const Derive = "import {derive} from 'vardhash';\n" +
+                 "const {key} = await derive({password: 'hunter2', iterations: 2});\n" +
+                 "console.log(Buffer.from(key).toString('hex'));\n";
+  // Flags that a worker thread refuses when given them by name (the
+  // process's own), and one that makes a file an ES module.
+  const Flags = ['--max-old-space-size=512', '--title=vardhash-test', '--expose-gc', '--stack-size=2000'];
+  for (const [name, args, input] of [
+    ['node --input-type=module -e', ['--input-type=module', '-e', Derive], undefined],
+    ['node --input-type=module on standard input', ['--input-type=module'], Derive],
+    ['node --input-type=module -e, with flags of the process\'s own', [...Flags, '--input-type=module', '-e', Derive],
+     undefined],
+    ['node --experimental-default-type=module on standard input', ['--experimental-default-type=module', ...Flags],
+     Derive],
+    ['node -e with require', ['-e', "require('vardhash').derive({password: 'hunter2', iterations: 2})" +
+                                    ".then(({key}) => console.log(Buffer.from(key).toString('hex')))"], undefined],
+  ]) {
+    it(`derives from ${name}`, () => {
+      const run = runScript(null, null, args, input);
+      assert.equal(run.status, 0, run.stderr);
+      assert.equal(run.stdout, HunterKey + '\n');
+    });
+  }
+});
+
+describe('the result', () => {
+  it('prints and serialises without the password or the key', async () => {
+    const result = await derive({password: 'hunter2', iterations: 2});
+    assert.equal(hex(result.key), HunterKey);
+    const shown = [util.inspect(result), util.inspect(result, {depth: Infinity}), util.format('%o', result),
+                   util.format('%s %j', result, result), JSON.stringify(result), JSON.stringify({result})];
+    for (const text of shown) {
+      assert.doesNotMatch(text, /hunter2|91620b1c|145, 98, 11/, text);
+      assert.match(text, /"?iterations"?: ?2/, text);
+    }
+    assert.equal(util.inspect(result), `{ key: [not shown], iterations: 2, elapsedMs: ${result.elapsedMs}, ` +
+                                       "report: [not shown], reportBytes: [not shown], engine: '" + result.engine + "' }");
+    assert.deepEqual(JSON.parse(JSON.stringify(result)),
+                     {iterations: 2, elapsedMs: result.elapsedMs, engine: result.engine});
+    // console.log, in a process of its own.
+    const run = runScript("import {derive} from 'vardhash';\n" +
+                          "const result = await derive({password: 'hunter2', iterations: 2});\n" +
+                          "console.log(result);\nconsole.log('%o', [result]);\nconsole.info({result});\n" +
+                          "console.log(JSON.stringify(result));\n", 'logs-a-result.mjs');
+    assert.equal(run.status, 0, run.stderr);
+    assert.doesNotMatch(run.stdout, /hunter2|91620b1c/);
+    assert.equal(run.stdout.match(/key: \[not shown\]/g).length, 3);
+  });
+
+  it('gives its key and report to whoever reads them, and to a copy', async () => {
+    const result = await derive({password: 'hunter2', iterations: 2});
+    assert.match(result.report, /^\r\n  Password: hunter2\r\n/);
+    assert.ok(result.report.includes(`Output Key: ${HunterKey}`));
+    const {key, report, ...rest} = result;
+    assert.equal(hex(key), HunterKey);
+    assert.equal(report, result.report);
+    assert.deepEqual(Object.keys(rest).sort(), ['elapsedMs', 'engine', 'iterations', 'reportBytes']);
+    const copy = structuredClone(result);
+    assert.equal(hex(copy.key), HunterKey);
+    assert.equal(copy.report, result.report);
+  });
+});
+
+describe('errors from the worker threads', () => {
+  it('keep their class: a RangeError when the engine cannot grow its memory', () => {
+    // Preloaded into every thread: the engine's memory cannot grow beyond
+    // its first 32 MiB, as on a machine with no memory to give it.
+    fs.writeFileSync('memory-bound.cjs',
+                     "WebAssembly.Memory.prototype.grow = function () { throw new RangeError('no memory'); };\n");
+    const text = "import {derive} from 'vardhash';\n" +
+                 "const answers = [];\n" +
+                 "for (const options of [{password: new Uint8Array(64 << 20), iterations: 1}, {password: 'p', iterations: 1}]) {\n" +
+                 "  try {\n" +
+                 "    const {key} = await derive(options);\n" +
+                 "    answers.push(Buffer.from(key).toString('hex'));\n" +
+                 "  } catch (e) {\n" +
+                 "    answers.push([Object.getPrototypeOf(e).constructor.name, e.name, e.message]);\n" +
+                 "  }\n" +
+                 "}\n" +
+                 "console.log(JSON.stringify(answers));\n";
+    const run = runScript(text, 'memory-bound.mjs', ['--require', './memory-bound.cjs']);
+    assert.equal(run.status, 0, run.stderr);
+    assert.deepEqual(JSON.parse(run.stdout), [
+      ['RangeError', 'RangeError', `the engine has no memory for a password of ${64 << 20} bytes`],
+      scryptChainKey('p', null, 1),
+    ]);
+  });
+});
+
+describe('a duration', () => {
+  it('starts no run once it has passed, the progress callback\'s time included', async () => {
+    const progress = [];
+    const result = await derive({password: 'x', seconds: 1, onProgress: ({runs}) => {
+      progress.push(runs);
+      // The calling thread held past the duration after the first run.
+      if (runs === 1) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1500);
+    }});
+    assert.deepEqual(progress, [1]);
+    assert.equal(result.iterations, 1);
+    assert.ok(result.elapsedMs >= 1500, `${result.elapsedMs} ms`);
+    assert.equal(hex(result.key), scryptChainKey('x', null, 1));
+    assert.match(result.report, /^\r\n  Password: x\r\n      Salt: <null>\r\n  Duration: 1 seconds\r\n\r\nOutput Key: [0-9a-f]{64}\r\nIterations: 1\r\n/);
+  });
 });
 
 describe('an abort', () => {
@@ -255,7 +518,42 @@ describe('an abort', () => {
       assert.deepEqual(progress, []);
       assert.equal((await running).iterations, 40);
     } finally {
-      setPoolSize(os.availableParallelism());
+      setPoolSize(DefaultPoolSize);
+    }
+  });
+
+  it('of a derivation waiting for its turn takes it out of the queue: it never runs', async () => {
+    setPoolSize(1);
+    try {
+      const first = derive({password: 'p', iterations: 3, engine: 'portable'});
+      // 100,000 runs would hold the one thread for about an hour, before
+      // the derivation asked for after it.
+      const controller = new AbortController();
+      const aborted = derive({password: 'q', iterations: 100000, engine: 'portable', signal: controller.signal});
+      const after = derive({password: 'hunter2', iterations: 2, engine: 'portable'});
+      controller.abort();
+      await assert.rejects(aborted, {name: 'AbortError'});
+      await first;
+      assert.equal(hex((await within(20000, after, 'the derivation after the aborted one')).key), HunterKey);
+    } finally {
+      setPoolSize(DefaultPoolSize);
+    }
+  });
+
+  it('of a derivation under way with no progress callback reaches its thread, which stops', async () => {
+    setPoolSize(1);
+    try {
+      const controller = new AbortController();
+      const started = Date.now();
+      const long = derive({password: 'p', iterations: 100000, engine: 'portable', signal: controller.signal});
+      setTimeout(() => controller.abort(), 500);
+      await assert.rejects(within(20000, long, 'the aborted derivation\'s end'), {name: 'AbortError'});
+      console.log(`aborted 500 ms in, rejected after ${Date.now() - started} ms`);
+      const next = await within(20000, derive({password: 'hunter2', iterations: 2, engine: 'portable'}),
+                                'the next derivation');
+      assert.equal(hex(next.key), HunterKey);
+    } finally {
+      setPoolSize(DefaultPoolSize);
     }
   });
 
@@ -270,7 +568,7 @@ describe('an abort', () => {
       const next = await derive({password: 'hunter2', iterations: 2});
       assert.equal(hex(next.key), HunterKey);
     } finally {
-      setPoolSize(os.availableParallelism());
+      setPoolSize(DefaultPoolSize);
     }
   });
 

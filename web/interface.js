@@ -717,7 +717,9 @@ function vardhashInterface(engineParts) {
           halt.running = true;
           return runDerivation(engine, request, options.onProgress, halt);
         });
-        engine.idle = run.catch(() => {});
+        // The next derivation waits for this one's end, not for its
+        // result: engine.idle holds no key or report.
+        engine.idle = run.then(() => {}, () => {});
         return await untilHalted(halt, run);
       } finally {
         forget(request);

@@ -11,7 +11,11 @@
 // The module under test is the page's vardhash.js, or, with
 // VARDHASH_PACKAGE_PROJECT, the npm package installed in that project,
 // whose engines run in its worker threads: there worker_memory.cjs,
-// preloaded, keeps and scans the memories, with the pool at one thread.
+// preloaded, keeps and scans the memories, with the pool at one thread,
+// and with them the thread's JavaScript heap: every array of bytes the
+// thread was handed (the posted passwords, which it must zero once the
+// engine has its copy) and every string a heap snapshot of the thread
+// shows.
 //
 //   node --test web/tests/secrets.test.js   (VARDHASH_WEB_DIR: the built web folder)
 //   VARDHASH_PACKAGE_PROJECT=DIR node --require ./web/tests/worker_memory.cjs \
@@ -108,6 +112,7 @@ async function foundIn(secrets) {
   if (packageProject) {
     const [answer] = await scanWorkers(secrets, 1);
     assert.ok(answer.memories > 0, 'no engine memory to scan in the worker thread');
+    assert.ok(answer.arrays > 0 && answer.heapStrings > 0, 'no array or heap to scan in the worker thread');
     assert.equal(memories.length, 0, 'an engine was made on the calling thread');
     return answer.found;
   }

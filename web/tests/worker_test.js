@@ -5,7 +5,9 @@
 // (load with the timing of both engines, check, derive with progress, a
 // check answered between runs); the page's Cancel stops the derivation's
 // use of the processor within half a second; and the arrays that carried
-// the password, in the page and in its worker, are zeroed after use.
+// the password, in the page and in its worker, are zeroed after use, and
+// the worker's JavaScript heap (a heap snapshot of it, taken over the
+// DevTools protocol) holds no string with the password or the key.
 //
 //   node --test web/tests/worker_test.js   (VARDHASH_WEB_DIR: the built web folder)
 'use strict';
@@ -232,11 +234,28 @@ describe('vardhash.html alone, from file://', () => {
   });
 });
 
+// Every string a heap snapshot of a worker shows, through its DevTools
+// session.
+async function workerHeapStrings(worker) {
+  const chunks = [];
+  const collect = ({chunk}) => chunks.push(chunk);
+  worker.client.on('HeapProfiler.addHeapSnapshotChunk', collect);
+  try {
+    await worker.client.send('HeapProfiler.enable');
+    await worker.client.send('HeapProfiler.collectGarbage');
+    await worker.client.send('HeapProfiler.takeHeapSnapshot', {reportProgress: false});
+  } finally {
+    worker.client.off('HeapProfiler.addHeapSnapshotChunk', collect);
+  }
+  return JSON.parse(chunks.join('')).strings;
+}
+
 // The arrays that carried the password: the page's (encoded from the field,
 // posted to the worker) and the worker's (the messages' arrays, and any it
 // encoded), each seen as it is made, must all be zero after a check and a
 // derivation. The page's own copy of the worker's code is given a prologue
-// that records them and answers {type: 'inspect'}.
+// that records them and answers {type: 'inspect'}. Then the worker's
+// heap: no string of it may hold the password or the key.
 describe('the arrays that carried the password', () => {
   const Password = 'Zq8!vR3@wX';
 
@@ -310,6 +329,16 @@ describe('the arrays that carried the password', () => {
       assert.ok(passwords.length >= 2, `the worker got the password ${passwords.length} times`);
       for (const bytes of inPage) assert.ok(bytes.every((b) => b === 0), `in the page: ${bytes}`);
       for (const {text, bytes} of passwords) assert.ok(bytes.every((b) => b === 0), `in the worker, ${text}: ${bytes}`);
+
+      // The page holds the report; its worker, once it has posted it, holds
+      // no string with the password or the key.
+      const key = /Output Key: ([0-9a-f]{64})/.exec(await page.$eval('#report', (e) => e.dataset.report))[1];
+      const [worker] = page.workers().slice(-1);
+      const strings = await workerHeapStrings(worker);
+      assert.ok(strings.length > 1000, `${strings.length} strings in the worker's heap`);
+      for (const [name, secret] of [['the password', Password], ['the key', key],
+                                    ['half of the key', key.slice(0, 32)], ['half of the key', key.slice(32)]])
+        assert.ok(!strings.some((text) => text.includes(secret)), `${name} in a string of the worker's heap`);
     } finally {
       await chromium.close();
       fs.rmSync(folder, {recursive: true, force: true});

@@ -3,13 +3,16 @@
 // made by package_project.js install) served from a static server on the
 // loopback interface, its index.html importing the package by name through
 // an import map. In the page's main thread: known answers through both
-// engines, an abort between runs, and the page's event loop turning
-// between runs; in a module worker (package/worker.mjs), known answers.
+// engines, an abort between runs, a duration's deadline that counts the
+// progress callback's time, the pool closed, and the page's event loop
+// turning between runs; in a module worker (package/worker.mjs), known
+// answers.
 // The browser asks for nothing beyond the server.
 //
 //   VARDHASH_PACKAGE_PROJECT=DIR node --test web/tests/package_browser_test.js
 'use strict';
 const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
 const {after, before, describe, it} = require('node:test');
 const {launchChromium} = require('./chromium.js');
 const {serveFolder} = require('./static_server.js');
@@ -95,6 +98,41 @@ describe('the package in Chromium, through an import map', () => {
       }
     });
     assert.deepEqual(outcome, {progress: [1, 2], name: 'AbortError', isDOMException: true, same: true});
+  });
+
+  it('starts no run once the duration has passed, the progress callback\'s time included', async () => {
+    const outcome = await page.evaluate(async () => {
+      const progress = [];
+      const result = await window.vardhash.derive({password: 'x', seconds: 1, onProgress: ({runs}) => {
+        progress.push(runs);
+        // The page's thread held past the duration after the first run.
+        const until = performance.now() + 1500;
+        if (runs === 1) while (performance.now() < until);
+      }});
+      const toHex = (b) => Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
+      return {progress, iterations: result.iterations, late: result.elapsedMs >= 1500, key: toHex(result.key)};
+    });
+    const key = crypto.scryptSync('x', Buffer.alloc(0), 32, {N: 512, r: 256, p: 1, maxmem: 64 << 20}).toString('hex');
+    assert.deepEqual(outcome, {progress: [1], iterations: 1, late: true, key});
+  });
+
+  it('closes its pool: derivations under way and waiting reject with an AbortError, and it derives again', async () => {
+    const outcome = await page.evaluate(async () => {
+      let runs = 0;
+      const outcomes = [];
+      const settled = (work) => work.then(() => 'resolved', (e) => `${e.name}: ${e.message}`);
+      const running = settled(window.vardhash.derive({password: 'p', iterations: 100000,
+                                                      onProgress: (p) => { runs = p.runs; }}));
+      const waiting = settled(window.vardhash.derive({password: 'q', iterations: 2}));
+      while (runs < 1) await new Promise((go) => setTimeout(go, 5));
+      await window.vardhash.closePool();
+      outcomes.push(await running, await waiting);
+      const again = await window.vardhash.derive({password: 'hunter2', iterations: 2});
+      return {outcomes, runs, again: Array.from(again.key, (x) => x.toString(16).padStart(2, '0')).join('')};
+    });
+    assert.deepEqual(outcome.outcomes, ['AbortError: The pool was closed.', 'AbortError: The pool was closed.']);
+    assert.ok(outcome.runs < 10, `${outcome.runs} runs`);
+    assert.equal(outcome.again, HunterKey);
   });
 
   it('lets the page\'s event loop turn between runs', async () => {

@@ -3,8 +3,9 @@
 // permission flag (its bare import through the project's node_modules, and
 // an npm: specifier) and Bun, each from its npm package in the tests' own
 // node_modules, give known keys, a password the program could not take
-// among them; and the tarball as @arethetypeswrong/cli (every profile) and
-// publint --strict see it.
+// among them, and start no run once a duration has passed, the progress
+// callback's time included; and the tarball as @arethetypeswrong/cli
+// (every profile) and publint --strict see it.
 //
 //   VARDHASH_PACKAGE=TARBALL node --test web/tests/runtimes.test.js
 'use strict';
@@ -27,19 +28,31 @@ const HunterKey = '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad560
 const Key2024i = '25d6b85f5bccb0434b357e1d3a514b6a207a6617e37c8a5936db7631a938fd89';
 
 // A script for any runtime: the keys, whether each came with a report,
-// check's sentence, and whether the entry is Node's (with a pool).
+// check's sentence, a duration whose progress callback holds the thread
+// past it after the first run (no second run may start), and the pool's
+// functions, which every entry has.
 const script = (specifier) => `
 import * as vardhash from '${specifier}';
 const hex = (b) => Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
 const known = await vardhash.derive({password: 'hunter2', iterations: 2});
 const any = await vardhash.derive({password: new TextEncoder().encode('2024i'), iterations: 1});
+const progress = [];
+const timed = await vardhash.derive({password: '2024i', seconds: 1, onProgress: ({runs}) => {
+  progress.push(runs);
+  const until = performance.now() + 1500;
+  if (runs === 1) while (performance.now() < until);
+}});
+await vardhash.closePool();
 console.log(JSON.stringify({known: hex(known.key), reported: known.report !== null, any: hex(any.key),
                             anyReport: any.report, check: await vardhash.check({password: '2024i'}),
-                            pool: typeof vardhash.setPoolSize === 'function'}));
+                            deadline: {progress, iterations: timed.iterations, key: hex(timed.key)},
+                            pool: ['closePool', 'setPoolSize', 'poolSize', 'setPoolIdleTime', 'poolIdleTime']
+                                .every((name) => typeof vardhash[name] === 'function')}));
 `;
 
 const Expected = {known: HunterKey, reported: true, any: Key2024i, anyReport: null,
-                  check: 'the program reads this password as an iteration count: digits, then i'};
+                  check: 'the program reads this password as an iteration count: digits, then i',
+                  deadline: {progress: [1], iterations: 1, key: Key2024i}, pool: true};
 
 // Runs a command in the project; its output, checked to have succeeded.
 function run(command, args, env = {}) {
@@ -65,7 +78,7 @@ describe('Deno, with no permission flag', () => {
   for (const file of ['bare.mjs', 'npm-specifier.mjs']) {
     it(`derives through ${file === 'bare.mjs' ? 'the bare name' : 'an npm: specifier'}, on the package's ES module`, () => {
       const printed = JSON.parse(run(Deno, ['run', '--no-lock', '--cached-only', file], env));
-      assert.deepEqual(printed, {...Expected, pool: false});
+      assert.deepEqual(printed, Expected);
     });
   }
 });
@@ -73,7 +86,7 @@ describe('Deno, with no permission flag', () => {
 describe('Bun', () => {
   it('derives, on Node\'s entry and its worker threads', () => {
     const printed = JSON.parse(run(Bun, ['bare.mjs'], {BUN_INSTALL_CACHE_DIR: path.join(project, '.bun')}));
-    assert.deepEqual(printed, {...Expected, pool: true});
+    assert.deepEqual(printed, Expected);
   });
 });
 
@@ -87,6 +100,14 @@ describe('the tarball\'s form', () => {
 
   it('has no problem that publint --strict finds', () => {
     const printed = run(process.execPath, [path.join(modules, 'publint', 'src', 'cli.js'), tarball, '--strict']);
-    assert.match(printed, /All good!/);
+    // Its one suggestion, to declare the "browser" field's module in the
+    // exports map instead, is what the map does: the field stays for the
+    // bundlers that read no exports map (Parcel's default resolver).
+    assert.doesNotMatch(printed, /Errors:|Warnings:/);
+    const suggestions = printed.split('\n').filter((line) => /^[0-9]+\. /.test(line));
+    assert.deepEqual(suggestions, suggestions.length === 0 ? [] : [
+      '1. pkg.browser with a string value can be refactored to use pkg.exports and the "browser" condition ' +
+      'to declare browser-specific exports. e.g. pkg.exports["."].browser: "./index.js". ' +
+      '(This may be a breaking change)']);
   });
 });

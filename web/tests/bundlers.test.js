@@ -1,12 +1,14 @@
 // The npm package as JavaScript developers bundle it, from the tarball the
 // build packed (VARDHASH_PACKAGE), installed offline into a small app
 // (bundle-app/): esbuild, webpack 5, rollup 4 with
-// @rollup/plugin-node-resolve and vite each build it with no configuration
-// of the package's (no plugin, external, alias or copied file) and no
-// warning; each bundle, and the app under vite's dev server, is opened
-// over a server on 127.0.0.1 in Chromium and Firefox, where it derives
-// known answers and a password the program could not take, on the page's
-// main thread and in a Worker. The bytes a browser downloads are printed.
+// @rollup/plugin-node-resolve, vite, Parcel 2 (its command line, its
+// default configuration) and bun build each build it with no
+// configuration of the package's (no plugin, external, alias or copied
+// file) and no warning, leaving the app's package.json as it was; each
+// bundle, and the app under vite's dev server, is opened over a server on
+// 127.0.0.1 in Chromium and Firefox, where it derives known answers and a
+// password the program could not take, on the page's main thread and in a
+// Worker. The bytes a browser downloads are printed.
 //
 //   VARDHASH_PACKAGE=TARBALL node --test web/tests/bundlers.test.js
 'use strict';
@@ -16,6 +18,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
+const {spawnSync} = require('node:child_process');
 const {after, before, describe, it} = require('node:test');
 const {launchChromium} = require('./chromium.js');
 const {launchFirefox} = require('./firefox.js');
@@ -109,7 +112,30 @@ const Page = '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>
              '<link rel="icon" href="data:,"><script type="module" src="./main.js"></script></head>' +
              '<body></body></html>\n';
 
-const Bundlers = {esbuild, webpack, rollup, vite};
+// Parcel's command line, as a project runs it with nothing configured:
+// Parcel's default configuration, found beside its command line, with
+// whatever it would install by itself left on. Its warnings are the lines
+// it marks as such.
+function parcel(out) {
+  const cli = path.join(__dirname, 'node_modules', 'parcel', 'lib', 'bin.js');
+  const run = spawnSync(process.execPath, [cli, 'build', 'index.html', '--dist-dir', out, '--no-cache'],
+                        {cwd: project, encoding: 'utf8', timeout: 240000, env: {...process.env, NO_COLOR: '1'}});
+  assert.equal(run.status, 0, run.stdout + run.stderr);
+  return (run.stdout + run.stderr).split('\n').filter((line) => /⚠|warn/i.test(line));
+}
+
+// bun build, as esbuild: the app and its worker as two entries, split.
+function bun(out) {
+  const bunBinary = path.join(__dirname, 'node_modules', '@oven', 'bun-linux-x64', 'bin', 'bun');
+  const run = spawnSync(bunBinary, ['build', entry('entry-url.js'), entry('worker.js'), '--outdir', out,
+                                    '--splitting', '--target', 'browser', '--minify'],
+                        {cwd: project, encoding: 'utf8', timeout: 240000, env: {...process.env, NO_COLOR: '1'}});
+  assert.equal(run.status, 0, run.stdout + run.stderr);
+  fs.renameSync(path.join(out, 'entry-url.js'), path.join(out, 'main.js'));
+  return run.stderr.split('\n').filter((line) => /warn/i.test(line));
+}
+
+const Bundlers = {esbuild, webpack, rollup, vite, parcel, bun};
 
 // --- Opening ---------------------------------------------------------------------
 
@@ -173,9 +199,11 @@ for (const [bundler, build] of Object.entries(Bundlers)) {
     const out = path.join(dist, bundler);
 
     it('builds with no configuration and no warning', async () => {
+      const manifest = fs.readFileSync(path.join(project, 'package.json'));
       const warnings = await build(out);
       if (!fs.existsSync(path.join(out, 'index.html'))) fs.writeFileSync(path.join(out, 'index.html'), Page);
       assert.deepEqual(warnings, []);
+      assert.deepEqual(fs.readFileSync(path.join(project, 'package.json')), manifest, 'the app\'s package.json');
     });
 
     for (const browser of Object.keys(Browsers)) {

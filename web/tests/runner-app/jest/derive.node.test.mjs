@@ -1,0 +1,7 @@
+// Jest, its node environment, ES modules: the package by import.
+import {derive} from 'vardhash';
+import runner from '../cases.cjs';
+
+test.each(runner.cases())('derives from %s', async (name, password, key) => {
+  expect(runner.hex((await derive({password, iterations: 1})).key)).toBe(key);
+});

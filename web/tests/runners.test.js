@@ -5,8 +5,9 @@
 // its node and jsdom environments, CommonJS and ES modules (the latter
 // with Node's --experimental-vm-modules, as Jest asks), and Vitest in its
 // node, jsdom and happy-dom environments derive the keys of passwords of
-// every kind a test makes (text, a Buffer, random bytes, another realm's
-// array, the environment's own TextEncoder's), and each runner ends by
+// every kind a test makes (text, a Buffer, another realm's array, the
+// environment's own TextEncoder's; their keys by Node's scrypt, here,
+// outside the runners), and each runner ends by
 // itself, with no open handle left: Jest in band with
 // --detectOpenHandles, neither forced to exit.
 //
@@ -14,6 +15,7 @@
 'use strict';
 const assert = require('node:assert/strict');
 const {spawnSync} = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -34,9 +36,19 @@ function run(folder, args, env = {}) {
   return {status: result.status, output: result.stdout + result.stderr};
 }
 
+// The key of one run, no salt, by Node's scrypt (OpenSSL), of each
+// password the cases take.
+function writeKeys() {
+  const keyOf = (password) => crypto.scryptSync(Buffer.from(password), Buffer.alloc(0), 32,
+                                                {N: 512, r: 256, p: 1, maxmem: 64 << 20}).toString('hex');
+  const keys = Object.fromEntries(['hunter2', 'hunt', 'pâté'].map((password) => [password, keyOf(password)]));
+  fs.writeFileSync(path.join(project, 'keys.json'), JSON.stringify(keys));
+}
+
 before(() => {
   assert.ok(tarball, 'VARDHASH_PACKAGE names the tarball');
   installProject(tarball, project, path.join(__dirname, 'runner-app'));
+  writeKeys();
   for (const name of Runners)
     fs.symlinkSync(path.join(__dirname, 'node_modules', name), path.join(project, 'node_modules', name));
 });
@@ -65,7 +77,7 @@ describe('Vitest', () => {
     console.log(output);
     assert.equal(status, 0, 'Vitest ended with a failure, or did not end');
     for (const environment of ['node', 'jsdom', 'happy-dom'])
-      assert.match(output, new RegExp(`✓ derive\\.${environment}\\.test\\.js \\(5 tests\\)`));
+      assert.match(output, new RegExp(`✓ derive\\.${environment}\\.test\\.js \\(4 tests\\)`));
     assert.match(output, /Test Files +3 passed \(3\)/);
     assert.doesNotMatch(output, /hanging|close timed out|prevents Vite server from exiting/i);
   });

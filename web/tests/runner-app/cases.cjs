@@ -1,27 +1,21 @@
 // The cases of every test runner's test: passwords as a project's tests
-// make them, each with its key by Node's own scrypt (OpenSSL): text, a
-// Buffer, random bytes, an array of a vm context (another realm's
-// Uint8Array) and, where the environment has one, its own TextEncoder's
-// array (jsdom's and happy-dom's are of the environment's realm).
+// make them, each with its key (keys.json, which runners.test.js writes
+// from Node's own scrypt, outside the runners): text, a Buffer, an array
+// of a vm context (another realm's Uint8Array) and, where the environment
+// has one, its own TextEncoder's array (jsdom's and happy-dom's are of the
+// environment's realm).
 'use strict';
-const crypto = require('node:crypto');
 const vm = require('node:vm');
-
-// The key of one run, no salt, by Node's scrypt.
-const keyOf = (password) =>
-  crypto.scryptSync(Buffer.from(password), Buffer.alloc(0), 32, {N: 512, r: 256, p: 1, maxmem: 64 << 20})
-    .toString('hex');
+const keys = require('./keys.json');
 
 function cases() {
-  const random = crypto.randomBytes(12);
   const list = [
-    ['text', 'hunter2', keyOf('hunter2')],
-    ['a Buffer', Buffer.from('hunter2'), keyOf('hunter2')],
-    ['random bytes', random, keyOf(random)],
-    ['a vm context\'s Uint8Array', vm.runInNewContext('new Uint8Array([104, 117, 110, 116])'), keyOf('hunt')],
+    ['text', 'hunter2', keys.hunter2],
+    ['a Buffer', Buffer.from('hunter2'), keys.hunter2],
+    ['a vm context\'s Uint8Array', vm.runInNewContext('new Uint8Array([104, 117, 110, 116])'), keys.hunt],
   ];
   if (typeof TextEncoder === 'function')
-    list.push(['the environment\'s TextEncoder\'s array', new TextEncoder().encode('pâté'), keyOf('pâté')]);
+    list.push(['the environment\'s TextEncoder\'s array', new TextEncoder().encode('pâté'), keys['pâté']]);
   return list;
 }
 

@@ -321,7 +321,12 @@ fi
 unzip -p "$web_zip" LICENSE.txt | cmp -s - LICENSE || { echo "the web zip's LICENSE.txt is not LICENSE"; exit 1; }
 mkdir "$scratch/web"
 unzip -q "$web_zip" vardhash.html -d "$scratch/web"
-npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts >/dev/null
+# The tests' packages (puppeteer-core), installed only when 70-web or
+# 75-npm has not installed them from this lockfile.
+installed=web/tests/node_modules/.package-lock.json
+if [[ ! -f $installed || web/tests/package-lock.json -nt $installed ]]; then
+  npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts >/dev/null
+fi
 timeout 300 node tests/install/check_web_page.js "$scratch/web/vardhash.html"
 
 # The npm package: its form, and installed offline into an empty project,

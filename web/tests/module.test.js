@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {describe, it} = require('node:test');
+const {assertNoRunAfterDeadline} = require('./duration_deadline.js');
 const {assertFasterKept} = require('./engine_choice.js');
 const {readKnownAnswers, bytes} = require('./known_answers.js');
 
@@ -98,19 +99,8 @@ for (const engine of Engines) {
       assert.ok(progress.at(-2) === undefined || progress.at(-2).elapsedMs <= 1000);
     });
 
-    it('starts no run once the duration has passed, the progress callback\'s time included', async () => {
-      const progress = [];
-      const result = await Vardhash.derive({password: 'x', seconds: 1, engine, onProgress: ({runs}) => {
-        progress.push(runs);
-        // The thread held past the duration after the first run.
-        if (runs === 1) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1500);
-      }});
-      assert.deepEqual(progress, [1]);
-      assert.equal(result.iterations, 1);
-      assert.ok(result.elapsedMs >= 1500, `${result.elapsedMs} ms`);
-      assert.equal(hex(result.key), scryptChainKey('x', null, 1));
-      assert.match(result.report, /\r\nOutput Key: [0-9a-f]{64}\r\nIterations: 1\r\n/);
-    });
+    it('starts no run once the duration has passed, the progress callback\'s time included', () =>
+      assertNoRunAfterDeadline(Vardhash.derive, {engine}));
   });
 }
 

@@ -25,6 +25,7 @@ import {check, closePool, derive, engineTimes, loadEngine, poolIdleTime, poolSiz
 
 const require = createRequire(import.meta.url);
 const {readKnownAnswers} = require(path.join(process.env.VARDHASH_WEB_TESTS, 'known_answers.js'));
+const {assertNoRunAfterDeadline} = require(path.join(process.env.VARDHASH_WEB_TESTS, 'duration_deadline.js'));
 
 const Engines = ['simd', 'portable'];
 const HunterKey = '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad5607f2';
@@ -195,6 +196,31 @@ function watchThreads() {
   return {threads, stop: () => { workerThreads.Worker = Original; }};
 }
 
+// use() with the pool at size threads; the pool as it was by default
+// afterwards.
+async function withPoolSize(size, use) {
+  setPoolSize(size);
+  try {
+    return await use();
+  } finally {
+    setPoolSize(DefaultPoolSize);
+  }
+}
+
+// use(watched) on a new pool of size threads, watched; the pool as it was
+// by default afterwards.
+async function withWatchedPool(size, use) {
+  await closePool();
+  const watched = watchThreads();
+  setPoolSize(size);
+  try {
+    return await use(watched);
+  } finally {
+    watched.stop();
+    setPoolSize(DefaultPoolSize);
+  }
+}
+
 describe('the pool of worker threads', () => {
   it('leaves the calling thread a processor by default, and can be set', () => {
     assert.equal(poolSize(), DefaultPoolSize);
@@ -208,22 +234,17 @@ describe('the pool of worker threads', () => {
     assert.throws(() => setPoolSize('2'), {name: 'TypeError', message: 'the pool size must be a number, not "2"'});
   });
 
-  it('runs derivations at once, each giving its own result', async () => {
-    setPoolSize(2);
-    try {
+  it('runs derivations at once, each giving its own result', () =>
+    withPoolSize(2, async () => {
       const results = await Promise.all(['hunter2', 'other', 'hunter2'].map((password, i) =>
         derive({password, iterations: i === 1 ? 1 : 2})));
       assert.deepEqual(results.map((r) => hex(r.key)),
                        [HunterKey, scryptChainKey('other', null, 1), HunterKey]);
       assert.match(results[1].report, /^\r\n  Password: other\r\n/);
-    } finally {
-      setPoolSize(DefaultPoolSize);
-    }
-  });
+    }));
 
-  it('gives a thread to the derivations waiting for one in the order they came', async () => {
-    setPoolSize(1);
-    try {
+  it('gives a thread to the derivations waiting for one in the order they came', () =>
+    withPoolSize(1, async () => {
       const started = [];
       const first = derive({password: 'p', iterations: 3, engine: 'portable'});
       const waiting = ['second', 'third', 'fourth', 'fifth'].map((name) =>
@@ -231,27 +252,23 @@ describe('the pool of worker threads', () => {
                 onProgress: () => started.push(name)}));
       await Promise.all([first, ...waiting]);
       assert.deepEqual(started, ['second', 'third', 'fourth', 'fifth']);
-    } finally {
-      setPoolSize(DefaultPoolSize);
-    }
-  });
+    }));
 
   it('keeps an idle thread for the time set, and no longer', async () => {
     assert.equal(poolIdleTime(), 10000);
-    await closePool();
-    const watched = watchThreads();
+    setPoolIdleTime(200);
     try {
-      setPoolIdleTime(200);
       assert.equal(poolIdleTime(), 200);
-      await derive({password: 'p', iterations: 1, engine: 'portable'});
-      assert.equal(watched.threads.length, 1);
-      await sleep(100);
-      assert.equal(watched.threads[0].ended, false, 'ended before its idle time');
-      await within(5000, (async () => {
-        while (!watched.threads[0].ended) await sleep(20);
-      })(), 'the idle thread\'s end');
+      await withWatchedPool(DefaultPoolSize, async (watched) => {
+        await derive({password: 'p', iterations: 1, engine: 'portable'});
+        assert.equal(watched.threads.length, 1);
+        await sleep(100);
+        assert.equal(watched.threads[0].ended, false, 'ended before its idle time');
+        await within(5000, (async () => {
+          while (!watched.threads[0].ended) await sleep(20);
+        })(), 'the idle thread\'s end');
+      });
     } finally {
-      watched.stop();
       setPoolIdleTime(10000);
     }
     assert.throws(() => setPoolIdleTime(-1), {
@@ -281,11 +298,8 @@ describe('the pool of worker threads', () => {
 });
 
 describe('closePool', () => {
-  it('rejects the derivations under way and waiting with an AbortError, ends the threads, and opens anew', async () => {
-    await closePool();
-    const watched = watchThreads();
-    setPoolSize(1);
-    try {
+  it('rejects the derivations under way and waiting with an AbortError, ends the threads, and opens anew', () =>
+    withWatchedPool(1, async (watched) => {
       let runs = 0;
       const running = derive({password: 'p', iterations: 100000, onProgress: (p) => { runs = p.runs; }});
       const waiting = derive({password: 'q', iterations: 100000});
@@ -302,11 +316,7 @@ describe('closePool', () => {
       // A later derivation starts a new pool.
       assert.equal(hex((await derive({password: 'hunter2', iterations: 2})).key), HunterKey);
       assert.ok(watched.threads.some((t) => !t.ended), 'a new thread');
-    } finally {
-      watched.stop();
-      setPoolSize(DefaultPoolSize);
-    }
-  });
+    }));
 
   it('lets a process that closes the pool during a long derivation exit at once', () => {
     const text = "import {closePool, derive} from 'vardhash';\n" +
@@ -323,11 +333,8 @@ describe('closePool', () => {
     assert.ok(Date.now() - started < 20000, `${Date.now() - started} ms`);
   });
 
-  it('zeroes a result that arrives after its derivation was stopped', async () => {
-    await closePool();
-    const watched = watchThreads();
-    setPoolSize(1);
-    try {
+  it('zeroes a result that arrives after its derivation was stopped', () =>
+    withWatchedPool(1, async (watched) => {
       // The thread ends its one run while this thread is held: the result
       // is on its way when the abort comes. (Tried again where the machine
       // was too slow for the run to end meanwhile.)
@@ -350,11 +357,7 @@ describe('closePool', () => {
       assert.ok(late.key.every((b) => b === 0), `the key: ${hex(late.key)}`);
       assert.ok(late.reportBytes.every((b) => b === 0), 'the report\'s bytes');
       assert.notEqual(hex(taken.key), '0'.repeat(64), 'a result taken is not zeroed');
-    } finally {
-      watched.stop();
-      setPoolSize(DefaultPoolSize);
-    }
-  });
+    }));
 });
 
 describe('from the command line', () => {
@@ -447,19 +450,8 @@ describe('errors from the worker threads', () => {
 });
 
 describe('a duration', () => {
-  it('starts no run once it has passed, the progress callback\'s time included', async () => {
-    const progress = [];
-    const result = await derive({password: 'x', seconds: 1, onProgress: ({runs}) => {
-      progress.push(runs);
-      // The calling thread held past the duration after the first run.
-      if (runs === 1) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1500);
-    }});
-    assert.deepEqual(progress, [1]);
-    assert.equal(result.iterations, 1);
-    assert.ok(result.elapsedMs >= 1500, `${result.elapsedMs} ms`);
-    assert.equal(hex(result.key), scryptChainKey('x', null, 1));
-    assert.match(result.report, /^\r\n  Password: x\r\n      Salt: <null>\r\n  Duration: 1 seconds\r\n\r\nOutput Key: [0-9a-f]{64}\r\nIterations: 1\r\n/);
-  });
+  it('starts no run once it has passed, the progress callback\'s time included', () =>
+    assertNoRunAfterDeadline(derive));
 });
 
 describe('an abort', () => {
@@ -522,9 +514,8 @@ describe('an abort', () => {
     }
   });
 
-  it('of a derivation waiting for its turn takes it out of the queue: it never runs', async () => {
-    setPoolSize(1);
-    try {
+  it('of a derivation waiting for its turn takes it out of the queue: it never runs', () =>
+    withPoolSize(1, async () => {
       const first = derive({password: 'p', iterations: 3, engine: 'portable'});
       // 100,000 runs would hold the one thread for about an hour, before
       // the derivation asked for after it.
@@ -535,14 +526,10 @@ describe('an abort', () => {
       await assert.rejects(aborted, {name: 'AbortError'});
       await first;
       assert.equal(hex((await within(20000, after, 'the derivation after the aborted one')).key), HunterKey);
-    } finally {
-      setPoolSize(DefaultPoolSize);
-    }
-  });
+    }));
 
-  it('of a derivation under way with no progress callback reaches its thread, which stops', async () => {
-    setPoolSize(1);
-    try {
+  it('of a derivation under way with no progress callback reaches its thread, which stops', () =>
+    withPoolSize(1, async () => {
       const controller = new AbortController();
       const started = Date.now();
       const long = derive({password: 'p', iterations: 100000, engine: 'portable', signal: controller.signal});
@@ -552,10 +539,7 @@ describe('an abort', () => {
       const next = await within(20000, derive({password: 'hunter2', iterations: 2, engine: 'portable'}),
                                 'the next derivation');
       assert.equal(hex(next.key), HunterKey);
-    } finally {
-      setPoolSize(DefaultPoolSize);
-    }
-  });
+    }));
 
   it('stops its thread within the run under way: the next request goes on at once', async () => {
     setPoolSize(1);

@@ -158,6 +158,17 @@ describe('the interface', () => {
     assert.equal(hex(after.key), '91620b1c3ddb5025c26d8a067bbdf94bd2e83b126f7bbec26c3770c1ad5607f2');
   });
 
+  it('takes the bytes of any realm: a Buffer, a vm context\'s array', async () => {
+    const vm = require('node:vm');
+    const expected = hex((await Vardhash.derive({password: 'hunter2', iterations: 1})).key);
+    for (const password of [Buffer.from('hunter2'), vm.runInNewContext('new Uint8Array(7).map((_, i) => "hunter2".charCodeAt(i))'),
+                            vm.runInNewContext('new Uint8Array([104, 117, 110, 116, 101, 114, 50])')])
+      assert.equal(hex((await Vardhash.derive({password, iterations: 1})).key), expected);
+    const salt = vm.runInNewContext('new Uint8Array(32).fill(7)');
+    assert.equal(hex((await Vardhash.derive({password: 'p', salt, iterations: 1})).key),
+                 hex((await Vardhash.derive({password: 'p', salt: new Uint8Array(32).fill(7), iterations: 1})).key));
+  });
+
   it('takes a string and its UTF-8 bytes alike', async () => {
     const fromText = await Vardhash.derive({password: 'Grüße', iterations: 1});
     const fromBytes = await Vardhash.derive({password: new TextEncoder().encode('Grüße'), iterations: 1});
@@ -237,6 +248,15 @@ describe('the interface', () => {
     [{password: 42}, TypeError, 'password must be a string or a Uint8Array, not 42'],
     [{password: new Uint16Array(2)}, TypeError,
      'password must be a string or a Uint8Array, not a Uint16Array of 2 elements'],
+    [{password: new Int8Array(1)}, TypeError, 'password must be a string or a Uint8Array, not an Int8Array of 1 element'],
+    [{password: new ArrayBuffer(8)}, TypeError, 'password must be a string or a Uint8Array, not an ArrayBuffer of 8 bytes'],
+    [{password: new DataView(new ArrayBuffer(3))}, TypeError,
+     'password must be a string or a Uint8Array, not a DataView of 3 bytes'],
+    [{password: detachedBytes()}, TypeError, 'password must be a string or a Uint8Array, not a detached Uint8Array'],
+    [{salt: detachedBytes()}, TypeError, 'salt must be a Uint8Array of 32 bytes, not a detached Uint8Array'],
+    [{password: Object.create(null)}, TypeError, 'password must be a string or a Uint8Array, not an object'],
+    [{password: new Map()}, TypeError, 'password must be a string or a Uint8Array, not a Map'],
+    [{password: Symbol('p')}, TypeError, 'password must be a string or a Uint8Array, not a symbol'],
     [{engine: 'fast'}, RangeError, 'engine must be "simd", "portable" or "auto", not "fast"'],
     [{engine: 1}, TypeError, 'engine must be "simd", "portable" or "auto", not 1'],
     [{onProgress: 'yes'}, TypeError, 'onProgress must be a function, not "yes"'],
@@ -251,6 +271,13 @@ describe('the interface', () => {
     });
   }
 });
+
+// An array whose memory was handed to another thread.
+function detachedBytes() {
+  const bytes = new Uint8Array(4);
+  structuredClone(bytes.buffer, {transfer: [bytes.buffer]});
+  return bytes;
+}
 
 // The key of Vardhash by Node's scrypt (OpenSSL): each run salted with the
 // previous run's output, all outputs xor-ed.

@@ -115,6 +115,11 @@ function retire(thread) {
   thread.worker.terminate();
 }
 
+// The task that has waited longest: first come, first served.
+function takeWaiting() {
+  return queue.shift();
+}
+
 function dispatch() {
   while (queue.length > 0) {
     let thread = idle.pop();
@@ -122,7 +127,7 @@ function dispatch() {
       if (threads.size >= poolSize()) return;
       thread = startThread();
     }
-    begin(thread, queue.shift());
+    begin(thread, takeWaiting());
   }
 }
 
@@ -150,7 +155,7 @@ function free(thread) {
     return;
   }
   if (queue.length > 0) {
-    begin(thread, queue.shift());
+    begin(thread, takeWaiting());
     return;
   }
   thread.worker.unref();

@@ -16,7 +16,7 @@ import fs from 'node:fs';
 import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import {describe, it} from 'node:test';
+import {after, describe, it} from 'node:test';
 import workerThreads, {Worker} from 'node:worker_threads';
 import * as vardhash from 'vardhash';
 import util from 'node:util';
@@ -53,6 +53,10 @@ function runScript(text, file, args = [], input = undefined) {
   return spawnSync(process.execPath, file === null ? args : [...args, file],
                    {encoding: 'utf8', timeout: 120000, env: environment, input});
 }
+
+// Whatever a failed test left running ends with the pool, so that the
+// file ends at once.
+after(() => closePool());
 
 describe('the exports map', () => {
   it('resolves the package to Node\'s entries, one module for import and require, and its manifest', () => {
@@ -521,11 +525,12 @@ describe('an abort', () => {
       // the derivation asked for after it.
       const controller = new AbortController();
       const aborted = derive({password: 'q', iterations: 100000, engine: 'portable', signal: controller.signal});
-      const after = derive({password: 'hunter2', iterations: 2, engine: 'portable'});
+      const later = derive({password: 'hunter2', iterations: 2, engine: 'portable'});
+      await sleep(50);  // both in the queue
       controller.abort();
       await assert.rejects(aborted, {name: 'AbortError'});
       await first;
-      assert.equal(hex((await within(20000, after, 'the derivation after the aborted one')).key), HunterKey);
+      assert.equal(hex((await within(20000, later, 'the derivation after the aborted one')).key), HunterKey);
     }));
 
   it('of a derivation under way with no progress callback reaches its thread, which stops', () =>

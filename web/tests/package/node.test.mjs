@@ -525,8 +525,9 @@ describe('an abort', () => {
       // the derivation asked for after it.
       const controller = new AbortController();
       const aborted = derive({password: 'q', iterations: 100000, engine: 'portable', signal: controller.signal});
+      await sleep(50);  // in the queue, before the next
       const later = derive({password: 'hunter2', iterations: 2, engine: 'portable'});
-      await sleep(50);  // both in the queue
+      await sleep(50);
       controller.abort();
       await assert.rejects(aborted, {name: 'AbortError'});
       await first;

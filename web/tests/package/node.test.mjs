@@ -322,6 +322,14 @@ describe('closePool', () => {
       assert.ok(watched.threads.some((t) => !t.ended), 'a new thread');
     }));
 
+  it('ends the idle threads at once', () =>
+    withWatchedPool(2, async (watched) => {
+      await Promise.all(['p', 'q'].map((password) => derive({password, iterations: 1, engine: 'portable'})));
+      assert.equal(watched.threads.length, 2);
+      await within(5000, closePool(), 'the close');
+      assert.ok(watched.threads.every((t) => t.ended), 'every thread ended');
+    }));
+
   it('lets a process that closes the pool during a long derivation exit at once', () => {
     const text = "import {closePool, derive} from 'vardhash';\n" +
                  "let begun;\n" +

@@ -388,6 +388,8 @@ describe('from the command line', () => {
      Derive],
     ['node -e with require', ['-e', "require('vardhash').derive({password: 'hunter2', iterations: 2})" +
                                     ".then(({key}) => console.log(Buffer.from(key).toString('hex')))"], undefined],
+    ['node under the permission model, allowed worker threads',
+     ['--experimental-permission', '--allow-fs-read=*', '--allow-worker', '--input-type=module'], Derive],
   ]) {
     it(`derives from ${name}`, () => {
       const run = runScript(null, null, args, input);
@@ -395,6 +397,46 @@ describe('from the command line', () => {
       assert.equal(run.stdout, HunterKey + '\n');
     });
   }
+});
+
+describe('a runtime without what the package needs only to derive', () => {
+  // Preloaded: the globals a test environment or a small runtime may lack.
+  const without = (names) => {
+    const file = `without-${names.join('-')}.cjs`;
+    fs.writeFileSync(file, names.map((name) => `delete globalThis.${name};\n`).join(''));
+    return ['--require', `./${file}`];
+  };
+  const Loaded = "console.log(typeof require('vardhash').derive);\n";
+
+  it('loads every entry with no TextEncoder, TextDecoder, MessageChannel, setImmediate or WebAssembly', () => {
+    const bare = without(['TextEncoder', 'TextDecoder', 'MessageChannel', 'setImmediate', 'WebAssembly']);
+    for (const [entry, args] of [['node.cjs', ['-e', Loaded]], ['index.cjs', ['--conditions=browser', '-e', Loaded]],
+                                 ['index.js', ['--conditions=browser', '--input-type=module', '-e',
+                                               "import {derive} from 'vardhash';\nconsole.log(typeof derive);\n"]]]) {
+      const run = runScript(null, null, [...bare, ...args]);
+      assert.equal(run.status, 0, `${entry}: ${run.stderr}`);
+      assert.equal(run.stdout, 'function\n', entry);
+    }
+  });
+
+  it('derives on the calling thread with no TextEncoder, TextDecoder, MessageChannel or setImmediate', () => {
+    const text = "const {derive} = require('vardhash');\n" +
+                 "derive({password: 'pâté', iterations: 1}).then(({key, report}) =>\n" +
+                 "  console.log(JSON.stringify({key: Buffer.from(key).toString('hex'), report})));\n";
+    const run = runScript(null, null, [...without(['TextEncoder', 'TextDecoder', 'MessageChannel', 'setImmediate']),
+                                       '--conditions=browser', '-e', text]);
+    assert.equal(run.status, 0, run.stderr);
+    const {key, report} = JSON.parse(run.stdout);
+    assert.equal(key, scryptChainKey('pâté', null, 1));
+    assert.match(report, /^\r\n  Password: pâté\r\n/);
+  });
+
+  it('says so when asked to derive with no WebAssembly', () => {
+    const text = "require('vardhash').derive({password: 'p', iterations: 1}).catch((e) => console.log(e.message));\n";
+    const run = runScript(null, null, [...without(['WebAssembly']), '--conditions=browser', '-e', text]);
+    assert.equal(run.status, 0, run.stderr);
+    assert.equal(run.stdout, 'this JavaScript engine runs no WebAssembly\n');
+  });
 });
 
 describe('the result', () => {

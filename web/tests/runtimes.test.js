@@ -29,8 +29,9 @@ const Key2024i = '25d6b85f5bccb0434b357e1d3a514b6a207a6617e37c8a5936db7631a938fd
 
 // A script for any runtime: the keys, whether each came with a report,
 // check's sentence, a duration whose progress callback holds the thread
-// past it after the first run (no second run may start), and the pool's
-// functions, which every entry has.
+// past it after the first run (no second run may start), a result as the
+// runtime prints it and as JSON (neither may show the password or the
+// key), and the pool's functions, which every entry has.
 const script = (specifier) => `
 import * as vardhash from '${specifier}';
 const hex = (b) => Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
@@ -43,14 +44,18 @@ const timed = await vardhash.derive({password: '2024i', seconds: 1, onProgress: 
   if (runs === 1) while (performance.now() < until);
 }});
 await vardhash.closePool();
+// The runtime's own printing of a result, and JSON, show no secret.
+const inspect = globalThis.Deno ? Deno.inspect : Bun.inspect;
+const printed = [inspect(known), JSON.stringify(known)];
 console.log(JSON.stringify({known: hex(known.key), reported: known.report !== null, any: hex(any.key),
+                            hidden: printed.every((text) => !/hunter2|91620b1c/.test(text) && /iterations/.test(text)),
                             anyReport: any.report, check: await vardhash.check({password: '2024i'}),
                             deadline: {progress, iterations: timed.iterations, key: hex(timed.key)},
                             pool: ['closePool', 'setPoolSize', 'poolSize', 'setPoolIdleTime', 'poolIdleTime']
                                 .every((name) => typeof vardhash[name] === 'function')}));
 `;
 
-const Expected = {known: HunterKey, reported: true, any: Key2024i, anyReport: null,
+const Expected = {known: HunterKey, reported: true, any: Key2024i, hidden: true, anyReport: null,
                   check: 'the program reads this password as an iteration count: digits, then i',
                   deadline: {progress: [1], iterations: 1, key: Key2024i}, pool: true};
 

@@ -21,7 +21,13 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake --preset wasm
 cmake --build --preset wasm -j2
 
-npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts
+# The tests' packages, installed once for this stage, 75-npm and
+# 80-release: again only when the lockfile is newer than what is installed.
+installed=web/tests/node_modules/.package-lock.json
+if [[ ! -f $installed || web/tests/package-lock.json -nt $installed ]]; then
+  npm ci --prefix web/tests --no-audit --no-fund --ignore-scripts
+fi
+
 # node_test FILE: one test file, each test at most 10 minutes.
 node_test() { timeout 1200 node --test --test-timeout=600000 "$@"; }
 web=build/wasm/web/web

@@ -26,36 +26,41 @@ SOURCES = {
 }
 
 
-def extension(tmp_path, name):
-    source, libraries = SOURCES[name]
-    (tmp_path / f"{name}.c").write_text(source)
-    out = tmp_path / f"{name}.so"
-    subprocess.run(["gcc", "-shared", "-fPIC", "-O2", "-o", str(out), str(tmp_path / f"{name}.c"),
-                    *libraries], check=True, capture_output=True, timeout=60)
-    return out
+@pytest.fixture(scope="module")
+def built(tmp_path_factory):
+    """Each extension of SOURCES, built once: its path by name."""
+    folder = tmp_path_factory.mktemp("extensions")
+    paths = {}
+    for name, (source, libraries) in SOURCES.items():
+        (folder / f"{name}.c").write_text(source)
+        paths[name] = folder / f"{name}.so"
+        subprocess.run(["gcc", "-shared", "-fPIC", "-O2", "-o", str(paths[name]),
+                        str(folder / f"{name}.c"), *libraries],
+                       check=True, capture_output=True, timeout=60)
+    return paths
 
 
-def test_an_extension_of_old_versions_passes(tmp_path):
-    result = run_script("check_glibc_versions.py", extension(tmp_path, "old"), "2.35")
+def test_an_extension_of_old_versions_passes(built):
+    result = run_script("check_glibc_versions.py", built["old"], "2.35")
     assert result.returncode == 0, result.stderr
     # The newest by number, 2.14, not by text (2.2.5).
     assert "at most GLIBC_2.14" in result.stdout
 
 
 @pytest.mark.parametrize("tag", ["2.35", "2.9", "1.99"])
-def test_a_newer_glibc_than_the_tags_is_refused(tmp_path, tag):
-    result = run_script("check_glibc_versions.py", extension(tmp_path, "newer_minor"), tag)
+def test_a_newer_glibc_than_the_tags_is_refused(built, tag):
+    result = run_script("check_glibc_versions.py", built["newer_minor"], tag)
     assert result.returncode != 0
     assert f"needs GLIBC_2.36, newer than the tag's glibc {tag}" in result.stderr
 
 
-def test_the_tags_own_glibc_passes(tmp_path):
-    result = run_script("check_glibc_versions.py", extension(tmp_path, "newer_minor"), "2.36")
+def test_the_tags_own_glibc_passes(built):
+    result = run_script("check_glibc_versions.py", built["newer_minor"], "2.36")
     assert result.returncode == 0, result.stderr
 
 
-def test_the_cxx_runtime_is_refused(tmp_path):
-    result = run_script("check_glibc_versions.py", extension(tmp_path, "cxx_runtime"), "2.35")
+def test_the_cxx_runtime_is_refused(built):
+    result = run_script("check_glibc_versions.py", built["cxx_runtime"], "2.35")
     assert result.returncode != 0
     assert "needs libstdc++.so.6, which is not part of glibc" in result.stderr
     assert "needs the symbol version GLIBCXX_3.4, which is not glibc's" in result.stderr

@@ -104,26 +104,10 @@ cmake --install build/release --prefix "$scratch/prefix" --component development
 cmake --install build/release --prefix "$scratch/prefix" --component library >/dev/null
 bash packaging/install-library.sh build/release archive "$scratch/vardhash-dev"
 
-# sdist_key_1i LABEL PKG_CONFIG_FOLDER PIP_OPTION...: the key of 1i from the
-# source distribution installed so into the venv $scratch/sdist.
-sdist_key_1i() {
-  local label=$1 pc=$2 key
-  shift 2
-  PKG_CONFIG_PATH=$pc timeout 300 "$scratch/sdist/bin/pip" install --no-index --quiet \
-    --force-reinstall "$@" "$sdist"
-  key=$(cd "$scratch" && env -u LD_LIBRARY_PATH timeout 60 "$scratch/sdist/bin/python" -c \
-    'import vardhash; print(vardhash.derive(b"", iterations=1).key.hex())')
-  if [ "$key" != "$KEY_1I" ]; then
-    echo "the source distribution against $label: key of 1i $key, expected $KEY_1I"
-    exit 1
-  fi
-  echo "the source distribution against $label, imported without LD_LIBRARY_PATH: key of 1i $key"
-}
-/usr/bin/python3 -m venv "$scratch/sdist"
-sdist_key_1i "the library installed to a prefix" \
-  "$(dirname "$(find "$scratch/prefix" -name vardhash.pc)")"
-sdist_key_1i "the library as its -dev archive" "$scratch/vardhash-dev/lib/pkgconfig" \
-  --no-build-isolation
+bash python/tests/check-sdist.sh "$scratch/sdist" "$sdist" \
+  "$(dirname "$(find "$scratch/prefix" -name vardhash.pc)")" "the library installed to a prefix"
+bash python/tests/check-sdist.sh "$scratch/sdist" "$sdist" "$scratch/vardhash-dev/lib/pkgconfig" \
+  "the library as its -dev archive" --no-build-isolation
 
 # The other interpreters' runs, each one's output whole.
 failed=0

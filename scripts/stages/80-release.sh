@@ -359,17 +359,9 @@ check_python_wheels() {
   # imported without LD_LIBRARY_PATH (the extension's run path).
   mkdir "$scratch/python-dev"
   tar -xzf "$dist/vardhash-$version-linux-x86_64-dev.tar.gz" -C "$scratch/python-dev"
-  /usr/bin/python3 -m venv "$scratch/python-sdist"
-  PKG_CONFIG_PATH=$scratch/python-dev/vardhash-$version-linux-x86_64-dev/lib/pkgconfig timeout 300 \
-    "$scratch/python-sdist/bin/pip" install --no-index --no-build-isolation --quiet \
-    "$dist/vardhash-$python_version.tar.gz"
-  key=$(cd "$scratch" && env -u LD_LIBRARY_PATH timeout 60 "$scratch/python-sdist/bin/python" -c \
-    'import vardhash; print(vardhash.derive(b"", iterations=1).key.hex())')
-  if [ "$key" != "$KEY_1I" ]; then
-    echo "the source distribution against the -dev archive: key of 1i $key, expected $KEY_1I"
-    return 1
-  fi
-  echo "the Python source distribution installs offline against the -dev archive and derives the key of 1i"
+  bash python/tests/check-sdist.sh "$scratch/python-sdist" "$dist/vardhash-$python_version.tar.gz" \
+    "$scratch/python-dev/vardhash-$version-linux-x86_64-dev/lib/pkgconfig" \
+    "the release's -dev archive" --no-build-isolation || return 1
 }
 check_python_wheels
 

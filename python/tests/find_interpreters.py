@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Prints every CPython 3.11 or later that this machine has, one real
-executable a line, the interpreters given as arguments left out: the
-python3 and python3.N on the PATH and in the usual folders of other
-installations (/usr/local, /opt, pyenv's versions). Each one found is asked
-what it is; a shim or link counts once, by the executable it runs.
+"""Prints one CPython of each version 3.11 or later that this machine
+has, one real executable a line, the versions of the interpreters given as
+arguments left out (they are tested already): from the python3 and
+python3.N on the PATH and in the usual folders of other installations
+(/usr/local, /opt, pyenv's versions). Each one found is asked what it is;
+a shim or link counts by the executable it runs. One build of a version
+stands for the others: the wheel's stable ABI and the package's code
+differ by version, not by build.
 
-    find_interpreters.py [EXCLUDED_INTERPRETER...]
+    find_interpreters.py [TESTED_INTERPRETER...]
 """
 import glob
 import os
@@ -42,16 +45,16 @@ def identity(path):
     return words[0], int(words[1]), int(words[2]), words[3]
 
 
-def main(excluded):
-    seen = {os.path.realpath(path) for path in excluded}
+def main(tested):
+    seen = {found[1:3] for found in map(identity, tested) if found is not None}
     for path in candidates():
         found = identity(path)
         if found is None:
             continue
         implementation, major, minor, executable = found
-        if implementation != "cpython" or (major, minor) < (3, 11) or executable in seen:
+        if implementation != "cpython" or (major, minor) < (3, 11) or (major, minor) in seen:
             continue
-        seen.add(executable)
+        seen.add((major, minor))
         print(executable)
 
 

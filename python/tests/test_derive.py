@@ -91,12 +91,14 @@ class RegisteredInteger(Integer):
 numbers.Integral.register(RegisteredInteger)
 
 
-@pytest.mark.parametrize("seconds", [Fraction(1, 5), RegisteredInteger(1)],
-                         ids=["Fraction", "registered integer"])
-def test_any_real_number_is_a_duration(seconds):
-    result = vardhash.derive(PASSWORD, seconds=seconds)
+def test_any_real_number_is_a_duration():
+    result = vardhash.derive(PASSWORD, seconds=Fraction(1, 5))
     assert result.iterations >= 1 and result.elapsed_ms >= 200
     assert result.key == key_of(result.iterations)
+    # An integer type that registers as a number is read as one (a whole
+    # second would be the shortest to derive: its refusal of 0 shows it).
+    with pytest.raises(ValueError, match="seconds must be a finite number above 0"):
+        vardhash.derive(PASSWORD, seconds=RegisteredInteger(0))
 
 
 @pytest.mark.parametrize("answer", [None, True, 0, "", 1],

@@ -5,8 +5,8 @@
 # errors, two threads, Ctrl-C, stopping from progress, the duration rule,
 # the asyncio cancel, a core and the stack scanned for secrets, references,
 # mypy --strict) and on the packaging scripts' (python/tests/packaging);
-# the same wheel on every other CPython 3.11 or later the machine has; the
-# aarch64 wheel's package under qemu-aarch64
+# the same wheel on every other version of CPython, 3.11 or later, the
+# machine has; the aarch64 wheel's package under qemu-aarch64
 # (python/tests/aarch64/check-wheel.sh). Then the source distribution, as
 # the README installs it, in fresh venvs of nothing but what Python brings:
 # against the library installed to a prefix, and against the library laid
@@ -46,10 +46,10 @@ trap end EXIT
   exit 1
 }
 
-# The same wheel on every other CPython 3.11 or later here, each in a venv
-# of its own (pip's, Debian's, installs it there), all at once in the
-# background while the aarch64 wheel and the source distribution are
-# checked. No other interpreter has pytest, and pip reaches no index:
+# The same wheel on one CPython of every other version, 3.11 or later,
+# here (python/tests/find_interpreters.py), each in a venv of its own
+# (Debian's pip installs it there), all at once in the background while
+# the aarch64 wheel and the source distribution are checked. No other interpreter has pytest, and pip reaches no index:
 # Debian's pytest, which is pure Python, is put on their path (its modules
 # alone). The package's own tests but those of the annotations (Debian's
 # mypy reads only its own Python) and of memory (gdb reads every Python

@@ -26,10 +26,20 @@ def test_the_result_is_immutable_and_keeps_its_key_out_of_its_repr():
     assert result.iterations == 1 and result.elapsed_ms >= 0
 
 
+def derive_timed(seconds):
+    """derive() for a duration: its result, and the seconds it took."""
+    start = time.monotonic()
+    result = vardhash.derive(PASSWORD, seconds=seconds)
+    return result, time.monotonic() - start
+
+
 def test_a_duration_makes_runs_until_it_has_passed():
-    result = vardhash.derive(PASSWORD, seconds=0.2)
+    # elapsed_ms ends with the last run made, which may end just before
+    # the duration has passed when the step after it comes just after (a
+    # busy machine): the call itself lasts the duration.
+    result, took = derive_timed(0.2)
     assert result.iterations >= 1
-    assert result.elapsed_ms >= 200
+    assert took >= 0.2 and result.elapsed_ms <= took * 1000 + 1
     assert result.key == key_of(result.iterations)
 
 
@@ -92,8 +102,8 @@ numbers.Integral.register(RegisteredInteger)
 
 
 def test_any_real_number_is_a_duration():
-    result = vardhash.derive(PASSWORD, seconds=Fraction(1, 5))
-    assert result.iterations >= 1 and result.elapsed_ms >= 200
+    result, took = derive_timed(Fraction(1, 5))
+    assert result.iterations >= 1 and took >= 0.2
     assert result.key == key_of(result.iterations)
     # An integer type that registers as a number is read as one (a whole
     # second would be the shortest to derive: its refusal of 0 shows it).

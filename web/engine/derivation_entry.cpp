@@ -86,7 +86,9 @@ double MillisecondsOf(uint64_t ticks) {
 }
 
 // Ends the derivation under way: writes the result lines (of a reported
-// derivation) and takes its time.
+// derivation) and takes its time, now. A duration ends once it has passed,
+// so its time is at least the duration, as in the program's report, even
+// when it passed between two calls.
 void EndUnderWay() {
   if (reported) EndDerivation(&derivation);
   else EndUnreported();

@@ -1,7 +1,8 @@
 // The duration's rule, as the C library keeps it, for a test of any form
 // that runs in Node: with seconds: 1 and a progress callback that holds
 // the calling thread for 1.5 s after the first run, no second run starts;
-// the key is that one run's (by Node's scrypt), and the report says so.
+// the key is that one run's (by Node's scrypt), and the report says so,
+// its time at least the duration (the hold's included), as the program's.
 'use strict';
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');

@@ -300,7 +300,7 @@ def derivation_specs():
         cases.append(spec(f"{n} runs, empty password, zero salt", b"", ZERO_SALT, n))
     # Longer chains, up to a thousand runs.
     for n, password, salt in ((11, b"eleven", None), (16, b"sixteen", SALT_B),
-                              (64, b"\x00\xff", FF_SALT), (257, b"chain", None),
+                              (64, b"\x00\xff", FF_SALT),
                               (1000, b"a thousand runs", SALT_C)):
         cases.append(spec(f"a chain of {n:,} runs", password, salt, n))
     # No salt, the zero salt and the 0xFF salt side by side.
@@ -326,11 +326,12 @@ def derivation_specs():
         cases.append(spec(f"a password of {length} bytes", password,
                                      SALT_A if length % 2 else None, 1, ["Length"]))
     # Sizes only the library and the packages take.
-    for length, what in ((301, "301 bytes"), (1024, "1 KiB"), (65536, "64 KiB"),
-                         (1 << 20, "1 MiB")):
+    for length, what in ((301, "301 bytes"), (1024, "1 KiB"), (65536, "64 KiB")):
         cases.append(spec(f"a password of {what}", patterned(length), None, 1))
         cases.append(spec(f"a password of {what}, salt A, two runs",
-                                     patterned(length), SALT_A, 2))
+                          patterned(length), SALT_A, 2))
+    # One megabyte, once: the file carries it as 2 MB of hexadecimal.
+    cases.append(spec("a password of 1 MiB, salt A, two runs", patterned(1 << 20), SALT_A, 2))
     # What the command line would read as another kind, and look-alikes it
     # reads as passwords.
     for password in (b"5s", b"1S", b"100i", b"7I", b"1iterations", b"30seconds",

@@ -1,0 +1,17 @@
+"""The adapter side of vardhash-conformance's function command: one JSON
+object a line on standard input, {"password": HEX, "salt": HEX or null,
+"n": RUNS}, answered on standard output by {"key": HEX}. The adapters of
+the project's own forms are built on it."""
+import json
+import sys
+
+
+def serve(derive):
+    """Answers every request with derive(password, salt, n), the 32-byte
+    key, until standard input ends."""
+    for line in sys.stdin:
+        request = json.loads(line)
+        salt = bytes.fromhex(request["salt"]) if request["salt"] is not None else None
+        key = derive(bytes.fromhex(request["password"]), salt, request["n"])
+        sys.stdout.write(json.dumps({"key": key.hex()}) + "\n")
+        sys.stdout.flush()

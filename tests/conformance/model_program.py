@@ -56,6 +56,7 @@ MISTAKES = {
     "buffered": "the parameter lines held back until the end",
     "unclosed-quote-ignored": "an unclosed quote taken as closed at the end of the line",
     "usage-lf": "the usage text with LF line ends",
+    "zero-key": "the function adapter answers 32 zero bytes, deriving nothing",
 }
 MISTAKE = os.environ.get("VARDHASH_MODEL_MISTAKE", "")
 if MISTAKE and MISTAKE not in MISTAKES:
@@ -163,7 +164,7 @@ def read(line, carried, name_length):
             if line[cli.skip_program_name(line):].count(bytes([quote])) % 2:
                 line += bytes([quote])
     if MISTAKE == "salt-duplicate-first":
-        found = cli.read_line(line, carried)
+        found = cli.read_tokens(line, carried)
         if found == cli.PASSWORD_TWICE:
             kinds = [cli.classify(token)[0] for what, token in cli.tokens(line)
                      if what == "token"]
@@ -172,7 +173,7 @@ def read(line, carried, name_length):
         return found
     if MISTAKE in ("quoted-is-password", "letter-ends-token", "no-wrap"):
         return bent_read(line, carried)
-    return cli.read_line(line, carried)
+    return cli.read_tokens(line, carried)
 
 
 def bent_read(line, carried):
@@ -203,7 +204,7 @@ def bent_read(line, carried):
         return original(token)
     cli.classify = classify
     try:
-        return cli.read_line(line, carried)
+        return cli.read_tokens(line, carried)
     finally:
         cli.classify = original
 
@@ -262,7 +263,7 @@ def adapter():
         request = json.loads(text)
         salt = bytes.fromhex(request["salt"]) if request["salt"] is not None else None
         password = bytes.fromhex(request["password"])
-        key = key_of(password, salt, request["n"])
+        key = bytes(32) if MISTAKE == "zero-key" else key_of(password, salt, request["n"])
         answer = {"key": key.hex()}
         if os.environ.get("VARDHASH_MODEL_RUNS"):
             answer["runs"] = [o.hex() for o in run_outputs(password, salt, request["n"])]

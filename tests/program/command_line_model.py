@@ -150,6 +150,12 @@ def read_line(line: bytes, carried: bool = True):
     only), then each token in turn."""
     if len(line) > MAX_LINE:
         return TOO_LONG
+    return read_tokens(line, carried)
+
+
+def read_tokens(line: bytes, carried: bool = True):
+    """read_line after its length check: whether every argument was
+    carried, then each token in turn."""
     if not carried:
         return NOT_CARRIED
     settings = Settings()

@@ -215,8 +215,10 @@ DERIVATION_NOTES = {
     "HmacBlock": "A password of 63, 64 or 65 bytes: HMAC-SHA256 takes a key of up to 64 bytes "
                  "as it is and hashes a longer one.",
     "Length": "A password of a chosen length, 1 to 300 bytes.",
-    "LibraryOnly": "No command line carries this password (it holds a zero byte, or is longer "
-                   "than a line of 300 bytes can hold): only the library and the packages take it.",
+    "LibraryOnly": "The command line 'vardhash PASSWORD [SALT] Ni' cannot carry this password "
+                   "(it holds a zero byte; or a space or a leading quote, and both kinds of "
+                   "quote; or the line would pass 300 bytes): only the library and the "
+                   "packages take it.",
     "ReadAsSalt": "The command line reads this password as a salt (64 hexadecimal digits); only "
                   "the library and the packages take it as a password.",
     "ReadAsCount": "The command line reads this password as an iteration count (digits of a "
@@ -248,6 +250,17 @@ def selected_runs(n):
     return sorted({1, 2, n // 4, n // 2, n // 2 + 1, 3 * n // 4, n - 1, n})
 
 
+def carried_by_a_line(password, salt, n):
+    """Whether the command line `vardhash PASSWORD [SALT] Ni` carries the
+    password: no zero byte, quotes it can be written in, 300 bytes at most.
+    (Whether it reads as a password is the ReadAs... flags' business.)"""
+    if b"\0" in password:
+        return False
+    arguments = ([password] if password else []) + ([salt.hex().encode()] if salt else [])
+    line, carried = cli.join_arguments([b"vardhash"] + arguments + [b"%di" % n])
+    return carried and len(line) <= cli.MAX_LINE
+
+
 def derivation_flags(password, salt, n):
     flags = []
     if not password:
@@ -262,7 +275,7 @@ def derivation_flags(password, salt, n):
     kind = cli.classify(password)[0] if password else "password"
     flags.append({"salt": "ReadAsSalt", "count": "ReadAsCount",
                   "duration": "ReadAsDuration"}.get(kind))
-    if b"\0" in password or len(password) > cli.MAX_LINE:
+    if not carried_by_a_line(password, salt, n):
         flags.append("LibraryOnly")
     if n > 10:
         flags.append("LongChain")

@@ -20,7 +20,7 @@ def main():
         key = ctypes.create_string_buffer(32)
         status = library.vardhash_derive(password, len(password), salt, n, key)
         if status != 0:
-            raise SystemExit(f"vardhash_derive: {library.vardhash_strerror(status).decode()}")
+            raise RuntimeError(f"vardhash_derive: {library.vardhash_strerror(status).decode()}")
         return key.raw
     serve(derive)
 

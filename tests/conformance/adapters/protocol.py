@@ -1,7 +1,8 @@
 """The adapter side of vardhash-conformance's function command: one JSON
 object a line on standard input, {"password": HEX, "salt": HEX or null,
-"n": RUNS}, answered on standard output by {"key": HEX}. The adapters of
-the project's own forms are built on it."""
+"n": RUNS}, answered on standard output by {"key": HEX}, or by {"error":
+TEXT} when the form refused the request. The adapters of the project's own
+forms are built on it."""
 import json
 import sys
 
@@ -12,6 +13,10 @@ def serve(derive):
     for line in sys.stdin:
         request = json.loads(line)
         salt = bytes.fromhex(request["salt"]) if request["salt"] is not None else None
-        key = derive(bytes.fromhex(request["password"]), salt, request["n"])
-        sys.stdout.write(json.dumps({"key": key.hex()}) + "\n")
+        try:
+            answer = {"key": derive(bytes.fromhex(request["password"]), salt,
+                                    request["n"]).hex()}
+        except Exception as error:  # noqa: BLE001 - any refusal is the answer
+            answer = {"error": str(error)[:500]}
+        sys.stdout.write(json.dumps(answer) + "\n")
         sys.stdout.flush()

@@ -3,7 +3,8 @@
 # release packs it, installed offline into a fresh venv, and Debian's pytest
 # run on the package's tests from outside the source tree (known answers,
 # errors, two threads, Ctrl-C, stopping from progress, the asyncio cancel,
-# a core scanned for secrets, mypy --strict); the aarch64 wheel's package
+# a core scanned for secrets, mypy --strict), and every derivation vector
+# of the conformance checker; the aarch64 wheel's package
 # under qemu-aarch64 (python/tests/aarch64/check-wheel.sh). Then the source distribution,
 # built against the library installed to a scratch prefix through
 # pkg-config, and its key of 1i.
@@ -33,6 +34,12 @@ trap 'rm -rf "$scratch"' EXIT
   [ ! -s "$scratch/hang.log" ] || { echo "a test ran out of time:"; cat "$scratch/hang.log"; }
   exit 1
 }
+
+# Every derivation vector's key through the package, as installed, judged
+# by vardhash-conformance (tests/conformance/adapters/python_adapter.py).
+(cd "$scratch" && timeout 900 "$scratch/venv/bin/python" "$top/conformance/vardhash-conformance" \
+  function --only derivation -- "$scratch/venv/bin/python" \
+  "$top/tests/conformance/adapters/python_adapter.py")
 
 # The aarch64 wheel, from the cross build, under qemu-aarch64.
 cmake --preset aarch64 >/dev/null

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The Windows program judged by vardhash-conformance under wine64: every
 Windows case of the command-line vectors, each raw line handed to the
-program by the test launcher (tests/windows/launcher.cpp) in one wine
-session, and the specification's Windows examples the same way.
+program by the test launcher (tests/windows/launcher.cpp), and the
+specification's Windows examples the same way. A case costs mostly the
+wait for wine to start its process, so two launchers in two sessions take
+half the cases each, at once.
 
     windows_conformance.py --build build/win64
 """
@@ -17,6 +19,7 @@ from wine_cases import stop_wine64, wine64_session  # noqa: E402
 
 CHECKER = ROOT / "conformance" / "vardhash-conformance"
 SESSION_TOOL = ROOT / "tests" / "windows" / "wine_session.py"
+SESSIONS = 2
 
 
 def main() -> int:
@@ -24,18 +27,25 @@ def main() -> int:
     parser.add_argument("--build", type=Path, required=True, help="the win64 build directory")
     options = parser.parse_args()
     build = options.build.resolve()
-    session = wine64_session(build)
-    launcher = [sys.executable, str(SESSION_TOOL), "line", str(session.folder),
-                "--timeout", "300", str(build / "vardhash.exe")]
+    sessions = [wine64_session(build, f"wine-session-conformance-{k}")
+                for k in range(1, SESSIONS + 1)]
+
+    def launcher(session):
+        return [sys.executable, str(SESSION_TOOL), "line", str(session.folder), "--timeout",
+                "300", str(build / "vardhash.exe")]
     try:
-        checked = subprocess.run([sys.executable, str(CHECKER), "program", "--windows", "--"]
-                                 + launcher).returncode
+        checks = [subprocess.Popen([sys.executable, str(CHECKER), "program", "--windows",
+                                    "--share", f"{k}/{SESSIONS}", "--"] + launcher(session))
+                  for k, session in enumerate(sessions, 1)]
         examples = subprocess.run([sys.executable, str(ROOT / "tests" / "conformance" /
                                                        "specification_examples.py"),
-                                   "--windows-launcher"] + launcher).returncode
+                                   "--windows-launcher"] + launcher(sessions[0])).returncode
+        failed = [check.wait() for check in checks]
     finally:
-        stop_wine64(session)
-    return 1 if checked or examples else 0
+        for session in sessions[1:]:
+            session.stop()
+        stop_wine64(sessions[0])
+    return 1 if any(failed) or examples else 0
 
 
 if __name__ == "__main__":

@@ -29,18 +29,18 @@ trap 'wine32_stop; rm -rf "$logs"' EXIT
 wine32_setup "$BUILD"
 
 # Everything that runs on one processor model, in a session of its own, run
-# in the background: on_processor NAME MODEL ROMIX SHARE CONFORMANCE_SHARE. MODEL as in the
-# linux32 stage: qemu's Conroe lists 64-bit features that qemu-i386 cannot
-# offer, and warns about them, so they are taken off. Every suite runs on both: on the Pentium III
-# the vector suites skip themselves (engine_tests_main.cpp keeps a skip's
-# report away from OutputDebugStringA, whose exception this emulated wine
-# does not survive). The program's cases that depend on the processor run
-# on both; the others (a quoted password, the engine's fatal path) are
-# shared out between them (SHARE), and so are the conformance checker's
-# quick cases (every message, the length limit, the run without
-# parameters; CONFORMANCE_SHARE), one in three going with the zips: every
-# program costs the same under emulation, its wine process's start (some
-# 50 s here), so each session gets about as many.
+# in the background: on_processor NAME MODEL ROMIX SHARE CONFORMANCE_SHARE.
+# MODEL as in the linux32 stage: qemu's Conroe lists 64-bit features that
+# qemu-i386 cannot offer, and warns about them, so they are taken off. Every
+# suite runs on both: on the Pentium III the vector suites skip themselves
+# (engine_tests_main.cpp keeps a skip's report away from OutputDebugStringA,
+# whose exception this emulated wine does not survive). The program's cases
+# that depend on the processor run on both; the engine's fatal path on one
+# (SHARE); the conformance checker's quick cases (every message, the length
+# limit, the run without parameters) are shared out (CONFORMANCE_SHARE), one
+# in three going with the zips: every program costs the same under
+# emulation, its wine process's start (some 50 s here), so each session
+# gets about as many.
 on_processor() {
   local name=$1 routine=$3 share=$4 conformance_share=$5
   export QEMU_CPU=$2

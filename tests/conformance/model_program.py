@@ -106,6 +106,11 @@ def key_of(password, salt, n):
     return key
 
 
+# The model behaves as a slow machine in duration mode: a pause after each
+# run keeps the runs few, and so the keys the checker computes again.
+PAUSE_AFTER_RUN = 0.4
+
+
 def derive_for(password, salt, seconds):
     """Runs until the duration has passed (at least one); their count."""
     deadline = time.monotonic() + seconds
@@ -113,6 +118,7 @@ def derive_for(password, salt, seconds):
     while True:
         run_outputs(password, salt, runs + 1)
         runs += 1
+        time.sleep(PAUSE_AFTER_RUN)
         if MISTAKE == "stops-early" and time.monotonic() + 0.2 > deadline:
             return runs
         if time.monotonic() > deadline:

@@ -151,8 +151,7 @@ CASES = [
 ]
 
 # The 32-bit program on an emulated processor: a derivation with every kind
-# of parameter, a quoted password holding a space, and the engine's fatal
-# path. Only the derivation depends on the processor; the rest is the same
+# of parameter, and the engine's fatal path. Only the derivation depends on the processor; the rest is the same
 # code on any. Every message, the length limit and the run without
 # parameters (usage text from the resource, the 5-second run, the prompt,
 # and exit 0 as standard input is no console) are the conformance
@@ -162,9 +161,6 @@ CASES_32 = [
          b"vardhash.exe horse " + SALT_UPPER + b" 2i",
          iterations(2, b"horse", SALT_UPPER), 0,
          native_args=["horse", SALT_UPPER.decode(), "2i"], on_every_processor=True),
-    Case("double-quoted password holding a space",
-         b'vardhash.exe "pass word" 1i', iterations(1, b"pass word"), 0,
-         native_args=["pass word", "1i"]),
 ]
 
 # Argument vectors run on both the native and the Windows program.

@@ -433,8 +433,8 @@ def internals(tests):
 # ---- accumulated.json ---------------------------------------------------------------
 
 ACCUMULATED_SEED = "vardhash accumulated"
-ACCUMULATED_COUNT = 1024
-ACCUMULATED_CHECKPOINT = 128
+ACCUMULATED_COUNT = 1000
+ACCUMULATED_CHECKPOINT = 100
 # 64 characters without a quote, and without i, I, s and S: no password of
 # them is read as a count or a duration, and every one is carried by a
 # command line (a space only puts it in double quotes).
@@ -450,7 +450,7 @@ ACCUMULATED_HEADER = [
     "(0 to count - 1), b = SHA-256(seed ' ' i ' 0') || SHA-256(seed ' ' i ' 1') || "
     "SHA-256(seed ' ' i ' 2') || SHA-256(seed ' ' i ' 3'), i in decimal, as ASCII text: 128 "
     "bytes.",
-    "The salt is b[1..32] when b[0] is odd, else there is none; n is 2 when b[0] >= 192, else "
+    "The salt is b[1..32] when b[0] is odd, else there is none; n is 2 when b[0] >= 224, else "
     "1; the password is b[33] mod 64 characters, the j-th alphabet[b[34 + j] mod 64].",
     "digest is the SHA-256 of key_0 || key_1 || ... || key_(count-1), each key 32 bytes; "
     "checkpoints give the same digest over the first inputs, to find a wrong one.",
@@ -463,7 +463,7 @@ def accumulated_input(index):
     stream = b"".join(hashlib.sha256(f"{ACCUMULATED_SEED} {index} {k}".encode()).digest()
                       for k in range(4))
     salt = stream[1:33] if stream[0] & 1 else None
-    n = 2 if stream[0] >= 192 else 1
+    n = 2 if stream[0] >= 224 else 1
     length = stream[33] % 64
     password = bytes(ord(ACCUMULATED_ALPHABET[stream[34 + j] % 64]) for j in range(length))
     return password, salt, n

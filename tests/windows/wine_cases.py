@@ -42,19 +42,13 @@ CASE_TIMEOUT_32 = 600
 
 SALT_UPPER = b"00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff"
 
-ERROR_LENGTH = (b"\r\nVardhash Error: Please shorten the length of the "
-                b"function's parameters.\r\n")
-ERROR_DOUBLE_QUOTE = b"Vardhash Error: No matching closing double-quote\r\n"
-ERROR_SINGLE_QUOTE = b"Vardhash Error: No matching closing single-quote\r\n"
-ERROR_SALT = b"\r\nVardhash Error: Only ONE salt string is permitted.\r\n"
-ERROR_COUNT = (b"\r\nVardhash Error: Only ONE Iteration *or* Duration may be "
-               b"specified.\r\n")
-ERROR_PASSWORD = (b"\r\nVardhash Error: Only ONE password string may be "
-                  b"provided.\r\n")
-
 # --- The derivation and the report: the tests' one model ------------------
 
 sys.path.insert(0, str(ROOT / "tests" / "program"))
+from command_line_model import (COUNT_TWICE as ERROR_COUNT,  # noqa: E402
+                                PASSWORD_TWICE as ERROR_PASSWORD, SALT_TWICE as ERROR_SALT,
+                                TOO_LONG as ERROR_LENGTH, UNCLOSED_DOUBLE as ERROR_DOUBLE_QUOTE,
+                                UNCLOSED_SINGLE as ERROR_SINGLE_QUOTE)
 from vardhash_model import elapsed_ms, mask_elapsed, report, reported_runs  # noqa: E402
 from wine_session import (Outcome, Run, Session, WrongProcessor,  # noqa: E402
                           command_line, start as start_session)

@@ -1,5 +1,5 @@
 // The browser's SIMD core's floor: the vector core compiled to WebAssembly
-// SIMD, built with the SIMD module's flags (web/romix_choice_simd.cpp).
+// SIMD, built with the SIMD module's flags (web/engine/romix_choice_simd.cpp).
 #include "bench/compare_floor.h"
 #include "scrypt/salsa20_8_lanes.h"
 

@@ -10,7 +10,7 @@
 #include "bench/compare_floor.h"
 #include "bench/compare_romix.h"
 #include "scrypt/romix_portable.h"
-#include "web/web_romix.h"
+#include "web/engine/web_romix.h"
 
 extern "C" {
 

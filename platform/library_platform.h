@@ -3,7 +3,7 @@
 // other threads run while one waits for another. The program's own seam
 // (platform/platform.h) includes these; platform/library_posix.cpp and
 // platform/library_win32.cpp implement them, each wholly inside one #if,
-// the browser build has its own (web/web_platform.cpp), and the unit tests
+// the browser build has its own (web/engine/web_platform.cpp), and the unit tests
 // link a recording implementation instead.
 #ifndef VARDHASH_PLATFORM_LIBRARY_PLATFORM_H
 #define VARDHASH_PLATFORM_LIBRARY_PLATFORM_H

@@ -259,9 +259,10 @@ function vardhashInterface(engineParts) {
 
   // The "auto" choice. The forms take turns at a short timing of their
   // ROMix (TimingMs of calls over a small table, the least call given as a
-  // run's time: see web/engine_timing.cpp), and each keeps its least time
-  // so far. The first round warms the forms up (their code is optimised
-  // while it runs, and their memory first touched) and decides nothing.
+  // run's time: see web/engine/engine_timing.cpp), and each keeps its
+  // least time so far. The first round warms the forms up (their code is
+  // optimised while it runs, and their memory first touched) and decides
+  // nothing.
   // After that, the choice is made once the same form has been clearly
   // ahead (by ClearMargin) after ClearRounds rounds in a row, and the last
   // round lowered no form's least by more than Settled (a form still

@@ -1,7 +1,7 @@
 // The build's npm pack reads nothing of the machine or the caller: with
 // npm_config_* variables (any case), a user's npmrc (HOME) and a global
 // npmrc (PREFIX) that would make it a dry run, pack elsewhere or print
-// text, web/make_package.js packs the very bytes it packs without them.
+// text, web/package/make_package.cjs packs the very bytes it packs without them.
 //
 //   VARDHASH_ENGINES_DIR=build/wasm/web/package-engines node --test web/tests/make_package.test.js
 'use strict';
@@ -25,7 +25,7 @@ const Decoys = 'dry-run=true\npack-destination=/nonexistent\njson=false\nignore-
 // The tarball packed into a folder of its own, with env as the whole environment.
 function pack(name, env) {
   const out = path.join(scratch, name);
-  execFileSync(process.execPath, [path.join(source, 'web', 'make_package.js'), out, source, enginesDir,
+  execFileSync(process.execPath, [path.join(source, 'web', 'package', 'make_package.cjs'), out, source, enginesDir,
                                    Version, 'npm'], {env, stdio: ['ignore', 'pipe', 'pipe']});
   return fs.readFileSync(path.join(out, `vardhash-${Version}.tgz`));
 }

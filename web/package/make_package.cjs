@@ -2,7 +2,10 @@
 // (the page's, linked without Node's file system: ENGINES_DIR) and the
 // interface the page has, packed by npm.
 //
-//   node make_package.js OUT_DIR SOURCE_DIR ENGINES_DIR VERSION NPM
+//   node make_package.cjs OUT_DIR SOURCE_DIR ENGINES_DIR VERSION NPM
+//
+// (A .cjs file: the package.json beside it, the package's own, makes every
+// .js file of this folder an ES module.)
 //
 // OUT_DIR/package/      what the package holds: package.json (from
 //                       web/package/package.json, with the npm version of
@@ -35,7 +38,7 @@ const packageDir = path.join(outDir, 'package');
 const read = (file) => fs.readFileSync(file, 'utf8');
 
 function fail(message) {
-  throw new Error(`make_package.js: ${message}`);
+  throw new Error(`make_package.cjs: ${message}`);
 }
 
 // The npm version of the program's A.B.C.D: A.B.(1000 C + D). Semantic

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "front_end_state.h"
-#include "frontend/program_main.h"
+#include "program/program_main.h"
 #include "recording_platform.h"
 #include "usage_text.h"
 

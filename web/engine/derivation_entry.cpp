@@ -20,9 +20,9 @@
 #include "scrypt/romix_selection_seam.h"
 #include "scrypt/scrypt.h"
 #include "scrypt/secure_zero.h"
-#include "web/web_output.h"
-#include "web/web_request.h"
-#include "web/web_romix.h"
+#include "web/engine/web_output.h"
+#include "web/engine/web_request.h"
+#include "web/engine/web_romix.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The portable module: the engine's portable ROMix (plain 32-bit integer
 // code, valid in every WebAssembly engine).
 #include "scrypt/romix_portable.h"
-#include "web/web_romix.h"
+#include "web/engine/web_romix.h"
 
 RomixRoutine WebRomix() { return romix_portable; }
 const char* WebRomixName() { return "portable"; }

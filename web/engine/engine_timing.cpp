@@ -15,7 +15,7 @@
 
 #include "derive/iterated_derivation.h"
 #include "scrypt/region.h"
-#include "web/web_romix.h"
+#include "web/engine/web_romix.h"
 
 namespace {
 

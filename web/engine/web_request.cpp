@@ -1,4 +1,4 @@
-#include "web/web_request.h"
+#include "web/engine/web_request.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
-#ifndef VARDHASH_FRONTEND_PROGRAM_MAIN_H
-#define VARDHASH_FRONTEND_PROGRAM_MAIN_H
+#ifndef VARDHASH_PROGRAM_PROGRAM_MAIN_H
+#define VARDHASH_PROGRAM_PROGRAM_MAIN_H
 
 #include "core/chain.h"
 
@@ -11,4 +11,4 @@
 // derivation runs on it.
 [[noreturn]] void ProgramMainWith(ScryptFunction derive);
 
-#endif  // VARDHASH_FRONTEND_PROGRAM_MAIN_H
+#endif  // VARDHASH_PROGRAM_PROGRAM_MAIN_H

@@ -1,4 +1,4 @@
-#include "frontend/program_main.h"
+#include "program/program_main.h"
 
 #include "derive/iterated_derivation.h"
 #include "derive/self_test.h"

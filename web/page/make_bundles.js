@@ -3,15 +3,18 @@
 // a browser neither fetches files nor starts a worker from a file URL, and
 // the whole page as one file.
 //
-//   node make_bundles.js OUT_DIR SOURCE_DIR
+//   node make_bundles.js OUT_DIR WEB_DIR
+//
+// (WEB_DIR: the sources' web/, which holds the page's folder, page/, and
+// the interface the page shares with the npm package, interface.js.)
 //
 // vardhash.js          the page's script of the interface, also a CommonJS
-//                      module for Node: vardhash.js of the sources, then
+//                      module for Node: page/vardhash.js, then
 //                      interface.js (the interface the npm package has too)
 // vardhash-engines.js  both engine factories and their WebAssembly (base64)
 //                      as one classic script
 // vardhash-worker.js   the worker's whole code (engines, vardhash.js and
-//                      worker.js) as one string, VardhashWorkerSource, from
+//                      page/worker.js) as one string, VardhashWorkerSource, from
 //                      which the page makes a Blob and starts its worker
 // vardhash.html        index.html with its stylesheets and scripts inline
 //                      (the worker's code and both engines with them), and
@@ -26,13 +29,14 @@ const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 
-const [outDir, sourceDir] = process.argv.slice(2);
+const [outDir, webDir] = process.argv.slice(2);
+const pageDir = path.join(webDir, 'page');
 const read = (file) => fs.readFileSync(file, 'utf8');
 
 // --- The interface, the engines and the worker ------------------------------
 
-const vardhash = [read(path.join(sourceDir, 'vardhash.js')),
-                  read(path.join(sourceDir, 'interface.js'))].join('\n');
+const vardhash = [read(path.join(pageDir, 'vardhash.js')),
+                  read(path.join(webDir, 'interface.js'))].join('\n');
 fs.writeFileSync(path.join(outDir, 'vardhash.js'), vardhash);
 
 const wasm = {};
@@ -48,7 +52,7 @@ fs.writeFileSync(path.join(outDir, 'vardhash-engines.js'), engines);
 
 // Every "<" of the string escaped: the same string, which can stand inside
 // an HTML script element without ending it.
-const worker = [engines, vardhash, read(path.join(sourceDir, 'worker.js'))].join('\n');
+const worker = [engines, vardhash, read(path.join(pageDir, 'worker.js'))].join('\n');
 fs.writeFileSync(path.join(outDir, 'vardhash-worker.js'),
                  `var VardhashWorkerSource = ${JSON.stringify(worker).replace(/</g, '\\u003c')};\n`);
 

@@ -3,7 +3,7 @@
 // that JavaScript reads; the counter is the page's monotonic clock in
 // microseconds. There is no console, process command line or usage text
 // here, so the operations that would reach them do nothing: the module
-// reads each request as a command line of its own (web/web_request.h).
+// reads each request as a command line of its own (web/engine/web_request.h).
 #include <emscripten.h>
 
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "frontend/program_state.h"
 #include "platform/platform.h"
 #include "scrypt/secure_zero.h"
-#include "web/web_output.h"
+#include "web/engine/web_output.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "scrypt/romix_loop.h"
 #include "scrypt/salsa20_8_lanes.h"
 #include "scrypt/word_order_vector.h"
-#include "web/web_romix.h"
+#include "web/engine/web_romix.h"
 
 namespace {
 

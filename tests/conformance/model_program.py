@@ -49,7 +49,7 @@ MISTAKES = {
     "no-prompt": "no ENTER prompt without parameters",
     "prompt-always": "the ENTER prompt after every report",
     "elapsed-two-decimals": "the elapsed time with two decimals",
-    "stops-early": "duration mode stops before the duration has passed",
+    "stops-early": "duration mode stops after one run, before the duration has passed",
     "messages-on-stderr": "the command line's messages on standard error",
     "exit-0-on-error": "exit code 0 for a refused command line",
     "carried-before-length": "an argument that cannot be carried refused before the length",
@@ -118,9 +118,9 @@ def derive_for(password, salt, seconds):
     while True:
         run_outputs(password, salt, runs + 1)
         runs += 1
+        if MISTAKE == "stops-early":
+            return runs  # after one run, long before the duration has passed
         time.sleep(PAUSE_AFTER_RUN)
-        if MISTAKE == "stops-early" and time.monotonic() + 0.2 > deadline:
-            return runs
         if time.monotonic() > deadline:
             return runs
 

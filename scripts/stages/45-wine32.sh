@@ -8,7 +8,8 @@
 # Wine starts once for each processor, on the test launcher, which runs
 # every program for it (scripts/wine32-env.sh); each program still costs an
 # emulated process start, so the cases are few, and the two processors'
-# sessions run at once.
+# sessions run at once. Meanwhile the conformance vectors' generator runs
+# again on the processors the emulation leaves idle.
 # needs: base cross windows
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -26,6 +27,11 @@ cmake --build --preset release --target vardhash -j2
 
 logs=$(mktemp -d)
 trap 'wine32_stop; rm -rf "$logs"' EXIT
+# The conformance vectors' generator, run again to show that it makes the
+# committed files (the test labelled generator): two minutes of processor
+# time, spent while the emulated wine keeps the processors waiting.
+ctest --preset release -L generator --timeout 1500 >"$logs/generator" 2>&1 &
+generator=$!
 wine32_setup "$BUILD"
 
 # Everything that runs on one processor model, in a session of its own, run
@@ -74,4 +80,6 @@ wait "$pentium3" || failed=1
 cat "$logs/pentium3"
 wait "$core2" || failed=1
 cat "$logs/core2"
+wait "$generator" || failed=1
+cat "$logs/generator"
 exit "$failed"

@@ -88,7 +88,7 @@ class Cases:
 
     # ---- expected output ----
 
-    def expect(self, parsed, flags, stop_after_head):
+    def expect(self, parsed, stop_after_head):
         if isinstance(parsed, bytes):
             return {"result": "invalid", "mode": "exact", "stdout": parsed.hex(),
                     "stderr": "", "exitCode": 1}, ["Message"]
@@ -120,7 +120,7 @@ class Cases:
     # ---- adding cases ----
 
     def add(self, target, comment, flags, where, parsed, stop_after_head):
-        expected, implied = self.expect(parsed, flags, stop_after_head)
+        expected, implied = self.expect(parsed, stop_after_head)
         test = {"comment": comment, "flags": sorted(set(flags) | set(implied))}
         test.update(where)
         test.update(expected)
@@ -215,7 +215,6 @@ def reports(c):
 
 
 def messages(c):
-    pw, salt, count = cli.PASSWORD_TWICE, cli.SALT_TWICE, cli.COUNT_TWICE
     c.both("two passwords", ["a", "b"], ["Duplicate", "Quick"], ["Duplicate", "Quick"])
     c.both("two empty passwords", ["", ""], ["Duplicate", "EmptyPassword"])
     c.both("digits and the letter apart: two passwords", ["5", "s"], ["Duplicate", "LookAlike"])
@@ -268,7 +267,6 @@ def messages(c):
                    b'vardhash.exe "ab"1i', ["Tokenizer"])
     c.windows_case("a quoted count and a quoted password with no space between",
                    b"vardhash.exe \"2i\"'x y'", ["Tokenizer", "Quotes"])
-    assert pw and salt and count
 
 
 def length_limit(c):

@@ -29,9 +29,12 @@ def test_the_same_key_while_the_loop_runs():
     assert ticks >= 3
 
 
-def test_errors_arrive_as_from_derive():
-    with pytest.raises(ValueError, match="the iteration count is 0"):
-        asyncio.run(vardhash.derive_async("x", iterations=0))
+@pytest.mark.parametrize("bound,message", [({"iterations": 0}, "iterations must be from 1"),
+                                           ({"seconds": 0.0004}, "the duration is 0")],
+                         ids=["the package's", "the library's"])
+def test_errors_arrive_as_from_derive(bound, message):
+    with pytest.raises(ValueError, match=message):
+        asyncio.run(vardhash.derive_async("x", **bound))
 
 
 def test_cancel_stops_between_runs():

@@ -3,15 +3,30 @@ meet raises Python's exception for it, with the library's message where the
 library decides."""
 import math
 import mmap
+from decimal import Decimal
+from fractions import Fraction
 
 import pytest
 
 import vardhash
 
+class Integer:
+    """An integer of another type than int, as numpy's are."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
 CASES = [
     # (arguments, keyword arguments, exception, words of its message)
-    ((b"x",), {"iterations": 0}, ValueError, "the iteration count is 0: it must be at least 1"),
-    ((b"x",), {"seconds": 0}, ValueError, "the duration is 0: it must be at least 1 millisecond"),
+    ((b"x",), {"iterations": 0}, ValueError, "iterations must be from 1 to 4294967295, not 0"),
+    ((b"x",), {"iterations": Integer(0)}, ValueError, "iterations must be from 1 to 4294967295, not 0"),
+    ((b"x",), {"iterations": Integer(2**32)}, ValueError, "iterations must be from 1 to 4294967295"),
+    ((b"x",), {"seconds": 0}, ValueError, "seconds must be a finite number above 0, not 0"),
+    ((b"x",), {"seconds": 0.0}, ValueError, "seconds must be a finite number above 0, not 0.0"),
     ((b"x",), {"seconds": 0.0004}, ValueError, "the duration is 0"),
     ((b"x",), {"iterations": -1}, ValueError, "iterations must be from 1 to 4294967295"),
     ((b"x",), {"iterations": 2**32}, ValueError, "iterations must be from 1 to 4294967295"),
@@ -20,10 +35,13 @@ CASES = [
     ((b"x",), {"seconds": math.nan}, ValueError, "finite number above 0"),
     ((b"x",), {"seconds": math.inf}, ValueError, "finite number above 0"),
     ((b"x",), {"seconds": 2.0**70}, ValueError, "seconds must be at most"),
-    ((b"x",), {"iterations": 1.0}, TypeError, "iterations must be an int, not float"),
-    ((b"x",), {"iterations": True}, TypeError, "iterations must be an int, not bool"),
-    ((b"x",), {"iterations": "2"}, TypeError, "iterations must be an int, not str"),
+    ((b"x",), {"iterations": 1.0}, TypeError, "iterations must be an integer, not float"),
+    ((b"x",), {"iterations": True}, TypeError, "iterations must be an integer, not bool"),
+    ((b"x",), {"iterations": "2"}, TypeError, "iterations must be an integer, not str"),
+    ((b"x",), {"iterations": Fraction(2)}, TypeError, "iterations must be an integer, not Fraction"),
     ((b"x",), {"seconds": "2"}, TypeError, "seconds must be a number, not str"),
+    ((b"x",), {"seconds": True}, TypeError, "seconds must be a number, not bool"),
+    ((b"x",), {"seconds": Decimal(1)}, TypeError, "seconds must be a number, not Decimal"),
     ((None,), {"iterations": 1}, TypeError, "not NoneType"),
     ((12,), {"iterations": 1}, TypeError, "a str or a bytes-like object, not int"),
     ((b"x", bytes(31)), {"iterations": 1}, ValueError, "the salt must be 32 bytes, not 31"),
@@ -62,7 +80,7 @@ def test_a_failed_argument_leaves_a_bytearray_resizable():
     with pytest.raises(ValueError):
         vardhash.derive(password, bytes(3), iterations=1)
     with pytest.raises(ValueError):
-        vardhash.derive(password, iterations=0)
+        vardhash.derive(password, seconds=0.0004)  # refused by the library
     vardhash.derive(password, iterations=1, progress=lambda runs, ms: False)
     password.extend(b"-and-longer")
     assert password == b"resizable-and-longer"

@@ -1,7 +1,9 @@
 """The binding leaves no copy of a secret behind: a core of a Python
 process taken right after its derivations holds neither the password's
 bytes (the binding's UTF-8 of a str included) nor any run's output nor the
-key.
+key; and the stack holds none of them, neither right where a derivation
+has returned (test_no_secret_on_the_stack) nor later, when the dynamic
+linker has saved every vector register there.
 
 Each secret is looked for in 16-byte pieces. The process, under gdb, derives with a bytearray password and with a str
 one (its characters Latin-1 ones, so Python keeps them one byte each and
@@ -109,4 +111,87 @@ def test_no_secret_in_the_core():
             places = [hex(start + data.find(piece)) for start, data in segments if piece in data]
             if places:
                 found[f"{what}, bytes {offset} to {offset + len(piece)}"] = places
+    assert not found
+
+
+# The stack, read by gdb twice: right after the extension's derive has
+# returned (what lies below the stack pointer is what its frames and the
+# library's left), and at the end, once the interpreter has called
+# functions of its own for the first time, which the dynamic linker binds
+# by saving every vector register on the stack. The child finds the C
+# function behind _vardhash.derive (its PyMethodDef's ml_meth) and writes
+# its address for gdb before it derives; gdb stops at its entry, runs it to
+# its return and reads the 64 KiB below.
+STACK_CHILD = r"""
+import ctypes, os, signal, sys
+import vardhash
+from vardhash import _vardhash
+
+SALT = bytes.fromhex(sys.argv[1])
+method_def = ctypes.c_void_p.from_address(id(_vardhash.derive) + 2 * ctypes.sizeof(ctypes.c_void_p)).value
+function = ctypes.c_void_p.from_address(method_def + ctypes.sizeof(ctypes.c_void_p)).value
+with open(sys.argv[2], "w") as file:
+    file.write(hex(function))
+os.kill(os.getpid(), signal.SIGUSR1)
+password = bytearray({length})
+for i in range({length}):
+    password[i] = 0x61 + (i * 7) % 26
+result = vardhash.derive(password, SALT, iterations={runs})
+os.kill(os.getpid(), signal.SIGUSR2)
+""".format(length=LENGTH, runs=RUNS)
+
+STACK_SCRIPT = r"""
+import gdb
+folder = FOLDER
+gdb.execute("set pagination off")
+gdb.execute("handle SIGUSR1 stop nopass")
+gdb.execute("handle SIGUSR2 stop nopass")
+gdb.execute("run", to_string=True)
+address = int(open(folder + "/address").read(), 16)
+gdb.execute("break *%#x" % address, to_string=True)
+gdb.execute("continue", to_string=True)
+gdb.execute("delete", to_string=True)
+gdb.execute("finish", to_string=True)
+inferior = gdb.selected_inferior()
+sp = int(gdb.parse_and_eval("$sp"))
+open(folder + "/returned", "wb").write(bytes(inferior.read_memory(sp - 65536, 65536)))
+gdb.execute("continue", to_string=True)
+for line in open("/proc/%d/maps" % inferior.pid):
+    if line.rstrip().endswith("[stack]"):
+        start, end = (int(x, 16) for x in line.split()[0].split("-"))
+        open(folder + "/stack", "wb").write(bytes(inferior.read_memory(start, end - start)))
+gdb.execute("kill")
+"""
+
+
+def stack_after_derive(folder):
+    """(the 64 KiB below the stack pointer as derive returned, the whole
+    stack at the end)."""
+    script = Path(folder) / "stack.py"
+    script.write_text(STACK_SCRIPT.replace("FOLDER", repr(str(folder))))
+    child = Path(folder) / "child.py"
+    child.write_text(STACK_CHILD)
+    command = ["gdb", "-batch", "-nx", "-x", str(script),
+               "--args", sys.executable, str(child), SALT.hex(), str(Path(folder) / "address")]
+    result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=100,
+                            env=dict(os.environ, **{MARKER_NAME: MARKER.decode()}), check=False)
+    returned, stack = Path(folder) / "returned", Path(folder) / "stack"
+    if not (returned.exists() and stack.exists()):
+        pytest.fail("gdb read no stack:\n" + result.stdout.decode(errors="replace")
+                    + result.stderr.decode(errors="replace"))
+    return returned.read_bytes(), stack.read_bytes()
+
+
+def test_no_secret_on_the_stack():
+    with tempfile.TemporaryDirectory() as folder:
+        returned, stack = stack_after_derive(folder)
+    assert MARKER in stack, "the scan does not see the stack"
+    password = passwords()["the bytearray password"]
+    secrets = {"the password": password, "the key": iterated_key(password, SALT, RUNS)}
+    for k, output in enumerate(run_outputs(password, SALT, RUNS), start=1):
+        secrets[f"run {k}'s output"] = output
+    found = [f"{what}, bytes {offset} to {offset + len(piece)}, {where}"
+             for what, secret in secrets.items() for offset, piece in pieces(secret)
+             for where, data in [("below derive's return", returned), ("at the end", stack)]
+             if piece in data]
     assert not found

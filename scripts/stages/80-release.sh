@@ -354,6 +354,14 @@ check_python_wheels() {
     return 1
   fi
   echo "the Python wheels are there; the x86-64 one installs offline and derives the key of 1i"
+  # The source distribution as the README installs it, against the
+  # release's x86-64 -dev archive, in a fresh venv of Python's own;
+  # imported without LD_LIBRARY_PATH (the extension's run path).
+  mkdir "$scratch/python-dev"
+  tar -xzf "$dist/vardhash-$version-linux-x86_64-dev.tar.gz" -C "$scratch/python-dev"
+  bash python/tests/check-sdist.sh "$scratch/python-sdist" "$dist/vardhash-$python_version.tar.gz" \
+    "$scratch/python-dev/vardhash-$version-linux-x86_64-dev/lib/pkgconfig" \
+    "the release's -dev archive" --no-build-isolation || return 1
 }
 check_python_wheels
 

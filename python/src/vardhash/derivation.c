@@ -10,7 +10,6 @@
 #include "password.h"
 #include "statuses.h"
 #include "vardhash.h"
-#include "wipe.h"
 
 /* The salt: NULL for None, else its 32 bytes copied to `salt`. Returns 0,
  * or -1 with TypeError or ValueError set. */
@@ -64,15 +63,20 @@ static int ask_progress(PyObject *progress, const vardhash_derivation *derivatio
 
 /* Makes the runs. Returns VARDHASH_OK when the derivation finished or its
  * progress stopped it, 1 when a Python exception is set (a signal's, or
- * progress's), or the library's failure status. */
+ * progress's), or the library's failure status. progress hears of every
+ * run made, once: in duration mode a step that comes after the deadline
+ * (progress itself took the time) makes no run, and ends the derivation
+ * without another call. */
 static int make_runs(vardhash_derivation *derivation, PyObject *progress) {
   for (;;) {
+    const uint32_t runs_before = vardhash_runs(derivation);
     int more;
     Py_BEGIN_ALLOW_THREADS
     more = vardhash_next_run(derivation);
     Py_END_ALLOW_THREADS
     if (more < 0) return more;
     if (PyErr_CheckSignals() < 0) return 1;
+    if (vardhash_runs(derivation) == runs_before) return VARDHASH_OK;
     const int decision = ask_progress(progress, derivation);
     if (decision == FAILED) return 1;
     if (decision == STOP || more == 0) return VARDHASH_OK;
@@ -80,11 +84,10 @@ static int make_runs(vardhash_derivation *derivation, PyObject *progress) {
 }
 
 /* The key moves through the vector registers on its way from the
- * derivation to the bytes object (memcpy copies 32 bytes in two 16-byte
- * registers), and a later function that saves those registers on the stack
- * (a variadic one, a signal's frame) would leave it there. Where the
- * compiler can, the registers a function may change are zeroed as it
- * returns. */
+ * derivation to the bytes object, and a later function that saves those
+ * registers on the stack (a variadic one, a signal's frame, the dynamic
+ * linker resolving a symbol) would leave it there. Where the compiler can,
+ * the registers a function may change are zeroed as it returns. */
 #if defined(__has_attribute)
 #if __has_attribute(zero_call_used_regs)
 #define ZERO_REGISTERS_ON_RETURN __attribute__((zero_call_used_regs("all")))
@@ -95,15 +98,17 @@ static int make_runs(vardhash_derivation *derivation, PyObject *progress) {
 #endif
 
 /* Ends the derivation: its key as a new bytes object (NULL with
- * MemoryError set), its runs and milliseconds. The key's one copy outside
- * the bytes object is wiped, and the registers it passed through are
- * zeroed on return. */
+ * MemoryError set, the derivation ended all the same), its runs and
+ * milliseconds. The library writes the key straight into the bytes
+ * object's buffer, so that no copy of it is made anywhere else: none on
+ * the stack, and none by the C library's memcpy, which may carry it in
+ * vector registers that the zeroing here does not reach (the AVX-512
+ * ones). The registers the key did pass through are zeroed on return. */
 static ZERO_REGISTERS_ON_RETURN __attribute__((noinline)) PyObject *end_with_key(
     vardhash_derivation *derivation, uint32_t *runs, uint64_t *elapsed_ms) {
-  uint8_t key[VARDHASH_KEY_BYTES];
+  PyObject *key_bytes = PyBytes_FromStringAndSize(NULL, VARDHASH_KEY_BYTES);
+  uint8_t *key = key_bytes != NULL ? (uint8_t *)PyBytes_AsString(key_bytes) : NULL;
   vardhash_end(derivation, key, runs, elapsed_ms);
-  PyObject *key_bytes = PyBytes_FromStringAndSize((const char *)key, sizeof key);
-  binding_wipe(key, sizeof key);
   return key_bytes;
 }
 

@@ -18,15 +18,17 @@
  *   bound     the run count (timed false, at most 2**32 - 1) or the
  *             duration in milliseconds (timed true); 0 reaches the library,
  *             which refuses it;
- *   progress  None, or called as progress(runs, elapsed_ms) after every run,
- *             with the GIL held: returning False stops the derivation with
- *             the key of the runs made; an exception it raises ends the
- *             derivation and propagates.
+ *   progress  None, or called as progress(runs, elapsed_ms) once after
+ *             every run made, with the GIL held: returning False stops the
+ *             derivation with the key of the runs made; an exception it
+ *             raises ends the derivation and propagates. In duration mode
+ *             no run starts once the duration has passed, however long
+ *             progress took.
  *
  * Between runs a pending signal is handled (Ctrl-C raises
  * KeyboardInterrupt there). Whatever ends the derivation, the library
- * wipes what it held, and the binding wipes its copy of the key once the
- * key's bytes object is made.
+ * wipes what it held; the key goes from the library straight into its
+ * bytes object, with no copy of the binding's own.
  */
 PyObject *extension_derive(PyObject *module, PyObject *args);
 

@@ -22,8 +22,16 @@ async def hash_later(password: bytearray) -> bytes:
     return result.key
 
 
+class RunCount:
+    """An integer of the user's own type, as numpy's are."""
+
+    def __index__(self) -> int:
+        return 2
+
+
 def everything_else() -> str:
     vardhash.self_test()
+    vardhash.derive(b"x", iterations=RunCount())
     vardhash.derive(memoryview(b"x"), bytearray(32), iterations=1)
     try:
         vardhash.derive(b"x")

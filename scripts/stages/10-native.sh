@@ -6,4 +6,5 @@ cd "$(dirname "$0")/../.."
 
 cmake --preset release
 cmake --build --preset release
-ctest --preset release -j2
+# The vectors' generator (label generator) runs in the 45-wine32 stage.
+ctest --preset release -j2 -LE generator

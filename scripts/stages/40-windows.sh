@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows executables and vardhash.dll, cross-built with mingw-w64: all
 # are checked as files, the 64-bit program also runs its end-to-end cases
-# under wine and once in a real console (a tmux terminal), and the 64-bit
+# under wine, every Windows case of the conformance vectors, and once in a
+# real console (a tmux terminal), and the 64-bit
 # library runs C programs built against it. The 32-bit program and library
 # run in their own stage, 45-wine32, under emulation.
 # needs: base windows
@@ -33,6 +34,9 @@ cmake --build --preset release --target vardhash -j2
 
 python3 tests/windows/wine_cases.py --build build/win64 --native build/release/vardhash
 python3 tests/windows/real_console.py --build build/win64
+# vardhash-conformance on every Windows case of the command-line vectors,
+# and the specification's Windows examples, through the test launcher.
+python3 tests/conformance/windows_conformance.py --build build/win64
 # The library packed as the release packs it, and programs built against
 # it, run under wine64 in the prefix wine_cases.py made.
 WINEPREFIX=$PWD/build/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \

@@ -4,7 +4,8 @@
 # run on the package's tests from outside the source tree (known answers,
 # errors, two threads, Ctrl-C, stopping from progress, the duration rule,
 # the asyncio cancel, a core and the stack scanned for secrets, references,
-# mypy --strict) and on the packaging scripts' (python/tests/packaging);
+# mypy --strict) and on the packaging scripts' (python/tests/packaging),
+# and every derivation vector of the conformance checker through it;
 # the same wheel on every other version of CPython, 3.11 or later, the
 # machine has; the aarch64 wheel's package under qemu-aarch64
 # (python/tests/aarch64/check-wheel.sh). Then the source distribution, as
@@ -45,6 +46,12 @@ trap end EXIT
   [ ! -s "$scratch/hang.log" ] || { echo "a test ran out of time:"; cat "$scratch/hang.log"; }
   exit 1
 }
+
+# Every derivation vector's key through the package, as installed, judged
+# by vardhash-conformance (tests/conformance/adapters/python_adapter.py).
+(cd "$scratch" && timeout 900 "$scratch/venv/bin/python" "$top/conformance/vardhash-conformance" \
+  function --only derivation -- "$scratch/venv/bin/python" \
+  "$top/tests/conformance/adapters/python_adapter.py")
 
 # The same wheel on one CPython of every other version, 3.11 or later,
 # here (python/tests/find_interpreters.py), each in a venv of its own

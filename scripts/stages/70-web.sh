@@ -7,7 +7,8 @@
 # WebDriver BiDi) and WebKitGTK (MiniBrowser on a virtual display, over
 # WebDriver); the page in one file, vardhash.html, in Chromium; the npm
 # package, installed offline into an empty project, in Node, TypeScript and
-# Chromium (its bundlers and other runtimes: 75-npm.sh). Screenshots land in
+# Chromium (its bundlers and other runtimes: 75-npm.sh); every derivation
+# vector of the conformance checker through both, in Node. Screenshots land in
 # build/wasm/web/screenshots.
 # The npm packages of the tests are installed from their lockfile. Every
 # Node test runs under a time limit, so that a hang fails in minutes.
@@ -48,6 +49,18 @@ VARDHASH_PACKAGE="$package" VARDHASH_PACKAGE_PROJECT="$project" VARDHASH_WEB_DIR
   node_test web/tests/package.test.js
 VARDHASH_PACKAGE_PROJECT="$project" node_test --require ./web/tests/worker_memory.cjs web/tests/secrets.test.js
 VARDHASH_PACKAGE_PROJECT="$project" node_test web/tests/package_browser_test.js
+# Every derivation vector's key through the page's engine and through the
+# npm package in Node, judged by vardhash-conformance, the two side by side
+# (tests/conformance/adapters/javascript_adapter.js).
+conformance() {
+  timeout 900 python3 conformance/vardhash-conformance function --only derivation -- \
+    node tests/conformance/adapters/javascript_adapter.js "$@"
+}
+conformance "$web/vardhash.js" >build/wasm/web/conformance-page.log 2>&1 &
+page_conformance=$!
+conformance --package "$project" || { wait "$page_conformance" || true; cat build/wasm/web/conformance-page.log; exit 1; }
+wait "$page_conformance" || { cat build/wasm/web/conformance-page.log; exit 1; }
+cat build/wasm/web/conformance-page.log
 # The page as one file, alone in a folder, and its worker: the policy by
 # hash (no file beside it), the worker's messages, the stop of a derivation
 # cancelled on the page, measured as Chromium's processor time, and the

@@ -370,6 +370,36 @@ check_python_wheels() {
 }
 check_python_wheels
 
+# The conformance archive: its files, and its checker, run from the
+# unpacked archive as an implementer runs it, passing the x86-64 archive's
+# program on the quick cases and judging one of its reports.
+check_conformance_archive() {
+  local name=vardhash-$version-conformance folder=$scratch/conformance listed report
+  mkdir "$folder"
+  tar -xzf "$dist/$name.tar.gz" -C "$folder"
+  listed=$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+  local expected="./$name ./$name/LICENSE ./$name/specification.md ./$name/usage.txt"
+  expected+=" ./$name/vardhash-conformance ./$name/vectors ./$name/vectors/accumulated.json"
+  expected+=" ./$name/vectors/command-line.json ./$name/vectors/derivation.json"
+  expected+=" ./$name/vectors/schema ./$name/vectors/schema/accumulated_schema.json"
+  expected+=" ./$name/vectors/schema/command-line_schema.json"
+  expected+=" ./$name/vectors/schema/derivation_schema.json"
+  expected+=" ./$name/vectors/schema/scrypt-internals_schema.json"
+  expected+=" ./$name/vectors/scrypt-internals.json "
+  if [ "$listed" != "$expected" ]; then
+    echo "$name.tar.gz holds: $listed"
+    return 1
+  fi
+  [ -x "$folder/$name/vardhash-conformance" ] || { echo "vardhash-conformance is not executable"; return 1; }
+  cmp -s "$folder/$name/usage.txt" resources/usage.txt || { echo "$name: usage.txt is not the program's"; return 1; }
+  local program=$scratch/linux-x86_64/vardhash-$version-linux-x86_64/vardhash
+  (cd "$scratch" && timeout 600 "$folder/$name/vardhash-conformance" program --flag Quick -- "$program")
+  report=$scratch/conformance-report.txt
+  "$program" "a pass" 2i >"$report"
+  (cd "$scratch" && timeout 120 "$folder/$name/vardhash-conformance" report --password "a pass" "$report")
+}
+check_conformance_archive
+
 # The Windows zips' text files; the 64-bit program and library under
 # wine64, in one fresh prefix; programs built against the 32-bit library
 # (which runs in the wine32 stage, as the 32-bit program does).

@@ -11,14 +11,8 @@ import subprocess
 import sys
 
 from checks import check, report
-
-PROMPT = b"\r\n ... press ENTER to exit.\r\n"
-TOO_LONG = b"\r\nVardhash Error: Please shorten the length of the function's parameters.\r\n"
-SALT_TWICE = b"\r\nVardhash Error: Only ONE salt string is permitted.\r\n"
-COUNT_TWICE = b"\r\nVardhash Error: Only ONE Iteration *or* Duration may be specified.\r\n"
-PASSWORD_TWICE = b"\r\nVardhash Error: Only ONE password string may be provided.\r\n"
-UNCARRYABLE = (b"\r\nVardhash Error: A parameter that holds a space or begins with a quote "
-               b"cannot hold both a double and a single quote.\r\n")
+from command_line_model import (COUNT_TWICE, NOT_CARRIED as UNCARRYABLE,  # noqa: F401
+                                PASSWORD_TWICE, PROMPT, SALT_TWICE, TOO_LONG)
 SALT = "00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff"
 
 

@@ -42,19 +42,13 @@ CASE_TIMEOUT_32 = 600
 
 SALT_UPPER = b"00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff"
 
-ERROR_LENGTH = (b"\r\nVardhash Error: Please shorten the length of the "
-                b"function's parameters.\r\n")
-ERROR_DOUBLE_QUOTE = b"Vardhash Error: No matching closing double-quote\r\n"
-ERROR_SINGLE_QUOTE = b"Vardhash Error: No matching closing single-quote\r\n"
-ERROR_SALT = b"\r\nVardhash Error: Only ONE salt string is permitted.\r\n"
-ERROR_COUNT = (b"\r\nVardhash Error: Only ONE Iteration *or* Duration may be "
-               b"specified.\r\n")
-ERROR_PASSWORD = (b"\r\nVardhash Error: Only ONE password string may be "
-                  b"provided.\r\n")
-
 # --- The derivation and the report: the tests' one model ------------------
 
 sys.path.insert(0, str(ROOT / "tests" / "program"))
+from command_line_model import (COUNT_TWICE as ERROR_COUNT,  # noqa: E402
+                                PASSWORD_TWICE as ERROR_PASSWORD, SALT_TWICE as ERROR_SALT,
+                                TOO_LONG as ERROR_LENGTH, UNCLOSED_DOUBLE as ERROR_DOUBLE_QUOTE,
+                                UNCLOSED_SINGLE as ERROR_SINGLE_QUOTE)
 from vardhash_model import elapsed_ms, mask_elapsed, report, reported_runs  # noqa: E402
 from wine_session import (Outcome, Run, Session, WrongProcessor,  # noqa: E402
                           command_line, start as start_session)
@@ -151,21 +145,16 @@ CASES = [
 ]
 
 # The 32-bit program on an emulated processor: a derivation with every kind
-# of parameter, a quoted password holding a space, a command-line error, and
-# the run without parameters (usage text from the resource, the 5-second
-# run, the prompt, and exit 0 as standard input is no console), and the
-# engine's fatal path. Only the derivation depends on the processor; the
-# rest is the same code on any.
+# of parameter, and the engine's fatal path. Only the derivation depends on the processor; the rest is the same
+# code on any. Every message, the length limit and the run without
+# parameters (usage text from the resource, the 5-second run, the prompt,
+# and exit 0 as standard input is no console) are the conformance
+# checker's quick cases, which the wine32 stage runs in the same sessions.
 CASES_32 = [
     Case("password, salt and count; the key equals the native program's",
          b"vardhash.exe horse " + SALT_UPPER + b" 2i",
          iterations(2, b"horse", SALT_UPPER), 0,
          native_args=["horse", SALT_UPPER.decode(), "2i"], on_every_processor=True),
-    Case("double-quoted password holding a space",
-         b'vardhash.exe "pass word" 1i', iterations(1, b"pass word"), 0,
-         native_args=["pass word", "1i"]),
-    Case("unclosed double quote", b'vardhash.exe 1i "abc', fixed(ERROR_DOUBLE_QUOTE), 1),
-    Case("no parameters", b"vardhash.exe", without_parameters(), 0, 5000),
 ]
 
 # Argument vectors run on both the native and the Windows program.
@@ -178,9 +167,10 @@ NATIVE_COMPARISONS = [
 
 # --- Running under wine ------------------------------------------------------
 
-def wine64_session(build: Path) -> Session:
+def wine64_session(build: Path, folder: str = "wine-session") -> Session:
     """A launcher of the tests' own under wine64, in a prefix under the
-    build directory, set up first when it is new."""
+    build directory, set up first when it is new; its requests go through
+    build/folder."""
     prefix = build / "wineprefix"
     prefix.mkdir(exist_ok=True)
     env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
@@ -191,7 +181,7 @@ def wine64_session(build: Path) -> Session:
     # with a limit of its own.
     subprocess.run([WINE, "wineboot.exe", "--init"], env=env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-    return start_session(build / "wine-session", [WINE], build / "tests" / "windows" /
+    return start_session(build / folder, [WINE], build / "tests" / "windows" /
                          "launcher.exe", env)
 
 

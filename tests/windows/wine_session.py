@@ -21,11 +21,14 @@ session's, chosen when its launcher starts: scripts/wine32-env.sh notes it in
 the folder, and a driver that asks for another one is refused.
 
     wine_session.py run FOLDER [--timeout SECONDS] PROGRAM [ARGUMENTS...]
+    wine_session.py line FOLDER [--timeout SECONDS] PROGRAM HEXLINE
     wine_session.py stop FOLDER
 
 `run` runs the program in the session whose folder is given, in the
 caller's working directory, relays its standard output and error, and exits
-with its exit code (125 when it did not end by itself). The VARDHASH_
+with its exit code (125 when it did not end by itself). `line` does the
+same with the raw command line given in hexadecimal: the launcher that
+vardhash-conformance's --windows takes. The VARDHASH_
 variables of the caller's environment are set in the program's.
 """
 
@@ -226,6 +229,12 @@ def main() -> int:
     run.add_argument("--timeout", type=int, default=900)
     run.add_argument("program")
     run.add_argument("arguments", nargs=argparse.REMAINDER)
+    line = commands.add_parser("line", help="run a program on a raw command line, given "
+                                             "in hexadecimal")
+    line.add_argument("folder", type=Path)
+    line.add_argument("--timeout", type=int, default=900)
+    line.add_argument("program")
+    line.add_argument("line", type=bytes.fromhex)
     stop = commands.add_parser("stop", help="end the session's launcher")
     stop.add_argument("folder", type=Path)
     options = parser.parse_args()
@@ -238,9 +247,10 @@ def main() -> int:
     if options.command == "stop":
         session.stop()
         return 0
-    outcome = session.run(Run(Path(options.program),
-                              command_line([options.program] + options.arguments),
-                              passed_environment(), Path.cwd(), options.timeout))
+    raw = (options.line if options.command == "line"
+           else command_line([options.program] + options.arguments))
+    outcome = session.run(Run(Path(options.program), raw, passed_environment(), Path.cwd(),
+                              options.timeout))
     sys.stdout.buffer.write(outcome.stdout)
     sys.stdout.flush()
     sys.stderr.buffer.write(outcome.stderr)
